@@ -1,0 +1,23 @@
+// The package codec: LZSS over a 4096-byte window with adaptive Huffman codes (stream marker 0x1F).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "core/result.h"
+
+namespace rova::codec {
+
+// Compresses bytes into a complete stream (5-byte header and coded bits).
+std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input);
+
+// Expands a complete stream. A wrong marker or a stream that ends before its stated length is an error.
+Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream);
+
+// File forms used by the package code and the disk domain: 1 on success, 0 on failure.
+int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination);
+int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+} // namespace rova::codec
