@@ -14,7 +14,7 @@ struct Error {
 
 template <typename T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Error error) : m_value(std::move(error)) {}
 
@@ -25,21 +25,22 @@ public:
     T release_value() { return std::move(std::get<T>(m_value)); }
     const Error& error() const { return std::get<Error>(m_value); }
 
-private:
+  private:
     std::variant<T, Error> m_value;
 };
 
 struct Unit {};
 using Status = Result<Unit>;
-inline Status ok() { return Unit{}; }
+inline Status ok() {
+    return Unit{};
+}
 
 } // namespace rova
 
 // Propagates an error out of the enclosing function that returns a Result.
-#define ROVA_TRY(expression)                                                                               \
-    ({                                                                                                     \
-        auto _rova_result = (expression);                                                                  \
-        if (_rova_result.is_error())                                                                       \
-            return _rova_result.error();                                                                   \
-        _rova_result.release_value();                                                                      \
+#define ROVA_TRY(expression)                                                                                 \
+    ({                                                                                                       \
+        auto _rova_result = (expression);                                                                    \
+        if (_rova_result.is_error()) return _rova_result.error();                                            \
+        _rova_result.release_value();                                                                        \
     })

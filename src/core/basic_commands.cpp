@@ -1,0 +1,19 @@
+// The two commands the dispatcher runs itself: `s` (a value) and `?` (a choice).
+#include "core/domains.h"
+#include "lang/expressions.h"
+
+namespace rova {
+
+TextResult s_command(Engine& engine) {
+    std::string_view value = engine.argument(1);
+    if (is_numeric_expression(value)) return integer_to_text(evaluate_integer(value, 0));
+    return std::string(value);
+}
+
+TextResult choose_command(Engine& engine) {
+    if (engine.argument(2).empty() && engine.argument(3).empty()) return std::string(engine.argument(1));
+    bool yes = !engine.argument(1).empty() && engine.argument(1)[0] == '1';
+    return std::string(engine.argument(yes ? 2 : 3));
+}
+
+} // namespace rova

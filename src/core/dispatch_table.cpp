@@ -1,0 +1,33 @@
+// The dispatch table. Order is behaviour: the first keyword equal to keyword field 1 decides. Domains
+// that are not built yet are absent, so their statements take the unknown command path.
+#include "core/domains.h"
+
+namespace rova {
+
+namespace {
+
+TextResult http_command(Engine&) {
+    return std::nullopt;
+} // accepted; does nothing
+
+constexpr DomainEntry kDomains[] = {
+    {"s", s_command},
+    {"?", choose_command},
+    {"for", for_command},
+    {"if", if_command},
+    {"doevent", doevent_command},
+    {"event", event_command},
+    {"function", function_command},
+    {"return", return_command},
+    {"while", while_command},
+    {"var", var_domain},
+    {"http", http_command},
+};
+
+} // namespace
+
+std::span<const DomainEntry> domain_table() {
+    return kDomains;
+}
+
+} // namespace rova

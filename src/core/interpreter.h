@@ -1,0 +1,49 @@
+// Statement evaluation: nested groups, splitting into fields, dispatch, script function calls, errors.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/engine.h"
+#include "core/text.h"
+
+namespace rova {
+
+// Expands every nested group of buf in place, innermost first, left to right.
+// Returns false when the statement must not go on (a script function was entered, a call failed, or a
+// run-now handler took over); buf is then not to be used further.
+// Side effects: dispatches the statements of groups, which may move the line cursor or raise events.
+bool expand_groups(Engine& engine, std::string& buf);
+
+// Expands buf's groups, then splits and dispatches it.
+TextResult evaluate_statement(Engine& engine, std::string& buf);
+
+// Splits a statement into the keyword and argument fields, then dispatches it.
+TextResult split_and_dispatch(Engine& engine, std::string_view statement);
+
+// Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
+TextResult dispatch(Engine& engine);
+
+// The fallback of every domain: calls the script function named after keyword fields 1..4.
+TextResult unknown_command(Engine& engine);
+
+// Enters the script function `name` with the current argument fields. Always no text.
+// Side effects: sets the abort and repeat flags, moves the line cursor, replaces the statement buffer.
+TextResult call_user_function(Engine& engine, std::string_view name);
+
+// Runs a script function to its end from outside any statement. False when there is none (or refused).
+bool call_function_directly(Engine& engine, std::string_view name, std::span<const std::string> arguments);
+
+// Composes the error report and raises `error` at once (nothing during `_initialize`).
+void report_script_error(Engine& engine, std::string_view message);
+
+// Shows the fatal box; '#' becomes a line break.
+void fatal_message_box(Engine& engine, std::string_view text);
+
+// The statement in source form: keyword fields joined by '.', arguments in parentheses.
+std::string statement_source_form(const Engine& engine);
+// An image line turned readable: markers become ( ) [ ] . and the condition marker a space.
+std::string readable_line(std::string_view line);
+
+} // namespace rova

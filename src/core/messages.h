@@ -1,0 +1,31 @@
+// Every fixed sentence the interpreter reports, byte for byte as scripts have always seen them.
+#pragma once
+
+#include <string_view>
+
+namespace rova::msg {
+
+inline constexpr std::string_view kSyntaxCheck =
+    "An error has occured. Check syntaxe for the following line : ";
+inline constexpr std::string_view kUnknownKeyword = "Syntax Error or Unknown keyword or function";
+inline constexpr std::string_view kEndOfCode =
+    "Code structure error : end of code found before end of event.";
+inline constexpr std::string_view kInvalidIndex =
+    "Invalid variable index, index out of bound or unknown variable command.";
+inline constexpr std::string_view kInvalidDynamicName =
+    "Invalid dynamic name. Dynamic naming variable does not exists.";
+inline constexpr std::string_view kBadCondition =
+    "Cannot evaluate conditional expression. Check syntaxe and parenthesis.";
+inline constexpr std::string_view kWhileEnd = "Error while/end";
+inline constexpr std::string_view kTooManyWhiles = "Too many whiles";
+inline constexpr std::string_view kForNext = "Error for/next";
+inline constexpr std::string_view kTooManyFors = "Too many Fors";
+inline constexpr std::string_view kMisplacedFunctionEnd = "Misplaced Function.End";
+inline constexpr std::string_view kIncompleteCommand = "Unknown or incomplete command : ";
+inline constexpr std::string_view kCannotAllocate =
+    "Sorry, cannot allocate memory. Close applications or restart your computer.";
+
+// Follows every field of an error report.
+inline constexpr std::string_view kReportSeparator = "\x5E\xA8\x7E\x5E\x7E";
+
+} // namespace rova::msg

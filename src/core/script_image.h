@@ -1,0 +1,72 @@
+// The loaded script image: its lines, the event table, the function table and the event name list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/result.h"
+
+namespace rova {
+
+struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+struct EventEntry {
+    std::string name;
+    int line; // the `event` line itself; the handler starts on the next line
+};
+
+struct FunctionEntry {
+    std::string name;
+    int line; // the `function` declaration line
+};
+
+class ScriptImage {
+  public:
+    // Loads a complemented image file.
+    static Result<ScriptImage> load_file(const std::filesystem::path& path);
+    // Loads image bytes that are already complemented back to text (the form the compiler writes
+    // before complementing).
+    static Result<ScriptImage> from_text(std::string_view text);
+    // Complements every byte (the stored form of an image).
+    static void complement(std::span<char> bytes);
+
+    int line_count() const { return static_cast<int>(m_lines.size()); }
+    std::string_view statement(int line) const { return m_lines[line].statement; }
+    std::string_view target(int line) const { return m_lines[line].target; }
+
+    const std::vector<EventEntry>& events() const { return m_events; }
+    const std::vector<FunctionEntry>& functions() const { return m_functions; }
+    const std::string& event_name_list() const { return m_event_name_list; }
+
+    // Event table entries with this exact name, in image order (empty when none).
+    std::span<const int> handlers_of(std::string_view name) const;
+    // The first function table entry with this name, or -1.
+    int function_index(std::string_view name) const;
+
+  private:
+    struct Line {
+        std::string statement;
+        std::string target;
+    };
+    Status add_line(std::string_view text);
+
+    std::vector<Line> m_lines;
+    std::vector<EventEntry> m_events;
+    std::vector<FunctionEntry> m_functions;
+    std::string m_event_name_list;
+    // Indexes into m_events by name, and the first function of each name: lookups are not linear scans.
+    std::unordered_map<std::string, std::vector<int>, TransparentHash, std::equal_to<>> m_handlers_by_name;
+    std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_function_by_name;
+};
+
+} // namespace rova

@@ -1,0 +1,55 @@
+// The two small evaluators that give texts a numeric or truth meaning, and the number format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rova {
+
+// A signed 32-bit value of an arithmetic text (digits, + - * /, spaces, parenthesis bytes 0x8F/0x90).
+// Operands and intermediate values are single-precision floats; the result is truncated toward zero and
+// reduced modulo 2^32. Anything else (or an empty text) gives the fallback.
+std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback);
+
+// Not empty, only digits, + - * / and parenthesis bytes, and at least one digit. A space makes a text
+// not numeric.
+bool is_numeric_expression(std::string_view text);
+
+// "0", or the decimal digits with a leading "-" for negatives. Writes into a caller's buffer, which
+// receives at most 11 bytes; returns the count.
+std::size_t integer_to_chars(std::int32_t value, char* out);
+std::string integer_to_text(std::int32_t value);
+
+inline std::string_view truth_text(bool value) {
+    return value ? "1" : "0";
+}
+
+// Comparison and logical operator bytes of compiled conditions.
+namespace condition_op {
+inline constexpr char kDifferent = '\x01';
+inline constexpr char kLess = '\x02';
+inline constexpr char kGreater = '\x03';
+inline constexpr char kEqual = '\x04';
+inline constexpr char kLessEqual = '\x05';
+inline constexpr char kGreaterEqual = '\x06';
+inline constexpr char kAnd = '\x08';
+inline constexpr char kOr = '\x09';
+} // namespace condition_op
+
+// The outcome of evaluating a condition without reporting.
+enum class ConditionOutcome : int {
+    False = 0,
+    True = 1,
+    Empty = -1,     // an empty condition text
+    OverLimit = -2, // a comparison too long or too many comparisons
+    Malformed = -3, // a comparison with two or more operators
+};
+
+// Evaluates a compiled condition (the bytes after the condition marker, inner groups already spliced).
+ConditionOutcome evaluate_condition_outcome(std::string_view text);
+
+// Case-insensitive (ASCII) comparison of unsigned bytes; a prefix is the smaller. <0, 0, >0.
+int compare_texts_ignoring_case(std::string_view a, std::string_view b);
+
+} // namespace rova
