@@ -21,6 +21,8 @@ struct StatementState {
     std::string buffer;                                         // expanded in place
     std::array<std::string, limits::kKeywordFields> keywords;   // keyword fields 1..6 (index 0..5)
     std::array<std::string, limits::kArgumentFields> arguments; // argument fields 1..13 (index 0..12)
+    int keywords_used = 0;                                      // fields the last split may have filled
+    int arguments_used = 0;
     int group_start = -1; // positions of the group whose statement is being dispatched; -1: whole statement
     int group_end = 0;
     bool abort = false;        // the statement must not be evaluated further

@@ -36,12 +36,19 @@ bool expand_groups(Engine& engine, std::string& buf) {
     const std::uint64_t generation = engine.events.handler_generation;
     st.group_start = -1;
     for (;;) {
-        std::size_t close = buf.find(marker::kGroupClose);
-        std::size_t open = close == std::string::npos
-                               ? buf.rfind(marker::kGroupOpen)
-                               : (close == 0 ? std::string::npos : buf.rfind(marker::kGroupOpen, close - 1));
+        // One pass: the last opener before the first closer (or before the end).
+        std::size_t open = std::string::npos;
+        std::size_t end = buf.size();
+        const char* bytes = buf.data();
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+            if (bytes[i] == marker::kGroupOpen) {
+                open = i;
+            } else if (bytes[i] == marker::kGroupClose) {
+                end = i;
+                break;
+            }
+        }
         if (open == std::string::npos) return true;
-        std::size_t end = close == std::string::npos ? buf.size() : close;
         std::string_view content(buf.data() + open + 1, end - open - 1);
 
         bool spliced;
@@ -86,9 +93,10 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
 
-    // Keyword part: words separated by 0x8E, up to the argument opener.
-    for (auto& keyword : st.keywords)
-        keyword.clear();
+    // Keyword part: words separated by 0x8E, up to the argument opener. Only the fields the previous
+    // statement used need emptying.
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)].clear();
     int field = 0;
     while (p < end && *p != marker::kOpen) {
         const char* stop = p;
@@ -101,12 +109,11 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text) {
             if (++field == limits::kKeywordFields) break;
         }
     }
+    st.keywords_used = field < limits::kKeywordFields ? field + 1 : field;
     while (p < end && *p != marker::kOpen)
         ++p;
 
     // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
-    for (auto& argument : st.arguments)
-        argument.clear();
     int filling = 0;
     bool received = false;
     if (p < end) {
@@ -114,15 +121,22 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text) {
         while (p < end) {
             const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
             if (stop == nullptr) stop = end;
-            st.arguments[static_cast<std::size_t>(filling)].append(p, stop);
+            st.arguments[static_cast<std::size_t>(filling)].assign(p, stop);
             received = stop > p;
             p = stop;
             if (p == end) break;
             ++p; // the separator closes this field
             if (++filling == limits::kArgumentFields) break;
+            st.arguments[static_cast<std::size_t>(filling)].clear();
             received = false;
         }
+    } else {
+        st.arguments[0].clear();
     }
+    int filled = filling < limits::kArgumentFields ? filling + 1 : filling;
+    for (int i = filled; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)].clear();
+    st.arguments_used = filled;
     if (filling == limits::kArgumentFields || !received) {
         const std::uint64_t generation = engine.events.handler_generation;
         report_script_error(engine, msg::kSyntaxCheck);

@@ -15,8 +15,12 @@ namespace rova {
 
 struct TransparentHash {
     using is_transparent = void;
+    // FNV-1a: names are short, and this runs for every variable access.
     std::size_t operator()(std::string_view text) const noexcept {
-        return std::hash<std::string_view>{}(text);
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
     }
 };
 

@@ -20,6 +20,8 @@ struct Operand {
 
 // Truncates toward zero and reduces modulo 2^32 to a signed 32-bit value.
 std::int32_t to_int32(float value) {
+    if (value > -2147483648.0f && value < 2147483648.0f)
+        return static_cast<std::int32_t>(value); // truncates toward zero
     if (!std::isfinite(value)) return 0;
     double truncated = std::trunc(static_cast<double>(value));
     double reduced = std::fmod(truncated, 4294967296.0);
@@ -109,8 +111,10 @@ bool evaluate_level(std::string_view text, std::int32_t fallback, int depth, std
         }
     }
     if (!push(0)) return false;
-    for (char op : {'*', '/', '-', '+'})
+    for (char op : {'*', '/', '-', '+'}) {
+        if (count == 1) break;
         reduce_pass(operands, count, op);
+    }
     result = to_int32(operands[0].value);
     return true;
 }
@@ -165,18 +169,30 @@ bool is_numeric_expression(std::string_view text) {
 }
 
 std::size_t integer_to_chars(std::int32_t value, char* out) {
+    // Two digits at a time from a table, written backwards into a scratch buffer.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[12];
-    std::size_t n = 0;
+    char* p = digits + sizeof(digits);
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    std::size_t length = 0;
-    if (value < 0) out[length++] = '-';
-    while (n > 0)
-        out[length++] = digits[--n];
+    while (magnitude >= 100) {
+        std::uint32_t pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+        *--p = kPairs[magnitude * 2 + 1];
+        *--p = kPairs[magnitude * 2];
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) *--p = '-';
+    std::size_t length = static_cast<std::size_t>(digits + sizeof(digits) - p);
+    std::memcpy(out, p, length);
     return length;
 }
 

@@ -1,0 +1,103 @@
+// The statement loop against Tcl: 3,000,000 iterations of `&s = &s + 1` inside a for loop, and the
+// same loop in tclsh at global level, measured in the same run. A second loop does string work.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/events.h"
+#include "core/script_image.h"
+
+namespace {
+
+// Image lines in their text form (markers written as bytes).
+std::string image_of(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        for (char c : line) {
+            switch (c) {
+            case '(':
+                text += '\x8F';
+                break;
+            case ')':
+                text += '\x90';
+                break;
+            case ',':
+            case '.':
+                text += '\x8E';
+                break;
+            case '{':
+                text += '\x0E';
+                break;
+            case '}':
+                text += '\x0F';
+                break;
+            case '~':
+                text += '\x10';
+                break;
+            case '#':
+                text += '\x04';
+                break;
+            default:
+                text += c;
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void run_image(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        rova::Engine engine;
+        engine.image = rova::ScriptImage::from_text(text).release_value();
+        rova::raise_event(engine, "go", rova::RunMode::Now, 0, rova::Scope::Global);
+        benchmark::DoNotOptimize(engine.variables.count());
+    }
+}
+
+void BM_EngineCountingLoop(benchmark::State& state) {
+    run_image(state, image_of({"event.go()", "&s=s(0)", "for(i,0,3000000)", "&s=s({&s}+1)", "for.next()",
+                               "event.end()"}));
+}
+BENCHMARK(BM_EngineCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TclCountingLoop(benchmark::State& state) {
+    const char* script = "set s 0; for {set i 0} {$i < 3000000} {incr i} { set s [expr {$s + 1}] }";
+    std::string command = std::string("echo '") + script + "' | tclsh";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("tclsh failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TclCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// String work without the str domain: array elements, `s`, `?` and variable reads.
+void BM_EngineStringLoop(benchmark::State& state) {
+    run_image(state,
+              image_of({"event.go()", "&w[]=s(alpha^^beta^^gamma^^delta)", "&out=s()", "for(i,0,1000000)",
+                        "&k=s({&i}/250000)", "&word=s({&w[{&k}]})", "&tag=?({~{&word}#beta},B,x)",
+                        "&out=s({&word}-{&tag})", "for.next()", "event.end()"}));
+}
+BENCHMARK(BM_EngineStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TclStringLoop(benchmark::State& state) {
+    const char* script = "set w {alpha beta gamma delta}; for {set i 0} {$i < 1000000} {incr i} { "
+                         "set k [expr {$i / 250000}]; set word [lindex $w $k]; "
+                         "set tag [expr {$word eq {beta} ? {B} : {x}}]; set out \"$word-$tag\" }";
+    std::string command = std::string("echo '") + script + "' | tclsh";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("tclsh failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TclStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
