@@ -2,6 +2,8 @@
 # Times `vop compress` / `vop expand` against `gzip -6` / `gunzip` on the mixed corpus, in one run.
 # Usage: bench/codec_vs_gzip.sh [VOP] [CORPUS_FOLDER]
 # Prints throughput in MB/s of uncompressed data (best of 3 runs), compressed sizes and the ratios.
+# Times are CPU seconds (user + system), which other load on a shared machine disturbs less than
+# wall-clock time.
 set -euo pipefail
 vop=${1:-build/bin/vop}
 corpus=${2:-}
@@ -14,15 +16,11 @@ fi
 cat "$corpus"/*.bin >"$work/mixed"
 size=$(stat -c %s "$work/mixed")
 
-# best_of COMMAND...: the shortest of three wall-clock runs, in nanoseconds.
+# best_of COMMAND...: the smallest CPU time of three runs, in nanoseconds.
 best_of() {
-    local best=0
+    local best=0 took
     for _ in 1 2 3; do
-        local start end
-        start=$(date +%s%N)
-        "$@"
-        end=$(date +%s%N)
-        local took=$((end - start))
+        took=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null; } 2>&1 | awk '{ printf "%d", ($1 + $2) * 1e9 }')
         if ((best == 0 || took < best)); then best=$took; fi
     done
     echo "$best"

@@ -9,21 +9,18 @@ namespace rova::codec {
 
 namespace {
 
-std::uint64_t load64(const std::uint8_t* bytes) {
+// Eight bytes as a big-endian number, so that comparing numbers compares the bytes in order.
+std::uint64_t load_ordered(const std::uint8_t* bytes) {
     std::uint64_t value;
     std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
 }
 
-// Index of the first byte where two 15-byte strings differ after their shared first byte, or 15.
-int common_length(const std::uint8_t* key, const std::uint8_t* other) {
-    static_assert(std::endian::native == std::endian::little);
-    std::uint64_t diff = load64(key + 1) ^ load64(other + 1);
-    if (diff != 0) return 1 + std::countr_zero(diff) / 8;
-    // Bytes 7 and 8 are read again; they are already known to agree.
-    diff = load64(key + 7) ^ load64(other + 7);
-    if (diff != 0) return 7 + std::countr_zero(diff) / 8;
-    return kLongestMatch;
+// Candidates are ranked by length, then by nearness: the larger rank wins.
+constexpr int kDistanceBits = 13;
+constexpr int rank(int length, int distance) {
+    return (length << kDistanceBits) | (kWindowMask - distance);
 }
 
 } // namespace
@@ -31,82 +28,97 @@ int common_length(const std::uint8_t* key, const std::uint8_t* other) {
 void MatchFinder::start() {
     m_window.fill(0);
     std::memset(m_window.data(), kWindowFill, kFirstPosition);
-    m_left.fill(kNone);
+    for (auto& links : m_child)
+        links = {kNone, kNone};
     m_parent.fill(kNone);
-    m_right.fill(kNone);
     m_match_length = 0;
     m_match_distance = 0;
 }
 
 void MatchFinder::insert(int position) {
+    // Bytes 1..14 of the key, as two overlapping numbers (bytes 7 and 8 are in both; comparing them
+    // twice is harmless and keeps every load inside the window).
     const std::uint8_t* key = &m_window[position];
+    const std::uint64_t key_head = load_ordered(key + 1);
+    const std::uint64_t key_tail = load_ordered(key + 7);
     int node = kRoots + key[0];
-    int order = 1; // the root sends every string to its right
-    m_left[position] = m_right[position] = kNone;
-    m_match_length = 0;
+    int side = kRight; // the root sends every string to its right
+    m_child[position] = {kNone, kNone};
+    // Matches of kMatchThreshold bytes or fewer never win.
+    int best = rank(kMatchThreshold, kWindowMask);
+    // Both links of the current node are fetched with its bytes, before the side is known.
+    std::uint32_t links = both_links(node);
     for (;;) {
-        auto& link = order >= 0 ? m_right[node] : m_left[node];
-        if (link == kNone) {
-            link = static_cast<std::uint16_t>(position);
+        const int next = static_cast<int>(links >> (16 * side)) & 0xFFFF;
+        if (next == kNone) {
+            m_child[node][side] = static_cast<std::uint16_t>(position);
             m_parent[position] = static_cast<std::uint16_t>(node);
-            return;
+            break;
         }
-        node = link;
-        const int length = common_length(key, &m_window[node]);
-        order = length < kLongestMatch ? key[length] - m_window[node + length] : 0;
-        if (length > kMatchThreshold) {
-            const int distance = ((position - node) & kWindowMask) - 1;
-            if (length > m_match_length) {
-                m_match_length = length;
-                m_match_distance = distance;
-                if (length == kLongestMatch) break;
-            } else if (length == m_match_length && distance < m_match_distance) {
-                m_match_distance = distance; // ties go to the nearest occurrence
-            }
+        node = next;
+        links = both_links(node);
+        const std::uint64_t head = load_ordered(&m_window[node + 1]);
+        const std::uint64_t tail = load_ordered(&m_window[node + 7]);
+        // The first differing byte decides the side (greater or equal goes right) and the length;
+        // countl_zero of 0 is 64, so strings that agree throughout get length 15.
+        const bool head_differs = key_head != head;
+        side = (head_differs ? key_head > head : key_tail > tail) ? kRight : kLeft;
+        const int length = head_differs ? 1 + std::countl_zero(key_head ^ head) / 8
+                                        : 7 + std::countl_zero(key_tail ^ tail) / 8;
+        const int candidate = rank(length, ((position - node) & kWindowMask) - 1);
+        best = candidate > best ? candidate : best;
+        if (length == kLongestMatch) {
+            replace(node, position);
+            break;
         }
     }
-    // A full match: the new position takes the old node's place, which leaves the tree.
-    m_parent[position] = m_parent[node];
-    m_left[position] = m_left[node];
-    m_right[position] = m_right[node];
-    m_parent[m_left[node]] = static_cast<std::uint16_t>(position);
-    m_parent[m_right[node]] = static_cast<std::uint16_t>(position);
+    if (best >> kDistanceBits > kMatchThreshold) {
+        m_match_length = best >> kDistanceBits;
+        m_match_distance = kWindowMask - (best & kWindowMask);
+    } else {
+        m_match_length = 0;
+    }
+}
+
+void MatchFinder::replace(int node, int position) {
+    // The new position takes the old node's place, which leaves the tree.
     const int above = m_parent[node];
-    if (m_right[above] == node)
-        m_right[above] = static_cast<std::uint16_t>(position);
-    else
-        m_left[above] = static_cast<std::uint16_t>(position);
+    m_parent[position] = static_cast<std::uint16_t>(above);
+    m_child[position] = m_child[node];
+    m_parent[m_child[node][kLeft]] = static_cast<std::uint16_t>(position);
+    m_parent[m_child[node][kRight]] = static_cast<std::uint16_t>(position);
+    m_child[above][side_of(above, node)] = static_cast<std::uint16_t>(position);
     m_parent[node] = kNone;
 }
 
 void MatchFinder::remove(int position) {
     if (m_parent[position] == kNone) return;
+    auto& links = m_child[position];
     int heir;
-    if (m_right[position] == kNone) {
-        heir = m_left[position];
-    } else if (m_left[position] == kNone) {
-        heir = m_right[position];
+    if (links[kRight] == kNone) {
+        heir = links[kLeft];
+    } else if (links[kLeft] == kNone) {
+        heir = links[kRight];
     } else {
         // The rightmost node of the left subtree takes the place.
-        heir = m_left[position];
-        if (m_right[heir] != kNone) {
+        heir = links[kLeft];
+        if (m_child[heir][kRight] != kNone) {
             do
-                heir = m_right[heir];
-            while (m_right[heir] != kNone);
-            m_right[m_parent[heir]] = m_left[heir];
-            m_parent[m_left[heir]] = m_parent[heir];
-            m_left[heir] = m_left[position];
-            m_parent[m_left[position]] = static_cast<std::uint16_t>(heir);
+                heir = m_child[heir][kRight];
+            while (m_child[heir][kRight] != kNone);
+            const int heir_parent = m_parent[heir];
+            const int heir_left = m_child[heir][kLeft];
+            m_child[heir_parent][kRight] = static_cast<std::uint16_t>(heir_left);
+            m_parent[heir_left] = static_cast<std::uint16_t>(heir_parent);
+            m_child[heir][kLeft] = links[kLeft];
+            m_parent[links[kLeft]] = static_cast<std::uint16_t>(heir);
         }
-        m_right[heir] = m_right[position];
-        m_parent[m_right[position]] = static_cast<std::uint16_t>(heir);
+        m_child[heir][kRight] = links[kRight];
+        m_parent[links[kRight]] = static_cast<std::uint16_t>(heir);
     }
     const int above = m_parent[position];
     m_parent[heir] = static_cast<std::uint16_t>(above);
-    if (m_right[above] == position)
-        m_right[above] = static_cast<std::uint16_t>(heir);
-    else
-        m_left[above] = static_cast<std::uint16_t>(heir);
+    m_child[above][side_of(above, position)] = static_cast<std::uint16_t>(heir);
     m_parent[position] = kNone;
 }
 

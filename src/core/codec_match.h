@@ -35,11 +35,22 @@ class MatchFinder {
 
   private:
     static constexpr int kRoots = kWindowSize + 1; // root of first byte b sits at kRoots + b
+    static constexpr int kLeft = 0;
+    static constexpr int kRight = 1;
 
+    // Which link of `node` points at `child`; a root only ever has a right child.
+    void replace(int node, int position);
+    // The left link in the low half, the right link in the high half.
+    std::uint32_t both_links(int node) const {
+        return m_child[node][kLeft] | static_cast<std::uint32_t>(m_child[node][kRight]) << 16;
+    }
+    int side_of(int node, int child) const { return m_child[node][kRight] == child ? kRight : kLeft; }
+
+    // Positions 4096..4109 mirror 0..13, so that 15 bytes from any position are contiguous.
     std::array<std::uint8_t, kWindowSize + kLongestMatch - 1> m_window{};
-    std::array<std::uint16_t, kWindowSize + 1> m_left{};
+    // Left and right child of each position (4096 is the spare "none" slot) and of each root.
+    std::array<std::array<std::uint16_t, 2>, kRoots + 256> m_child{};
     std::array<std::uint16_t, kWindowSize + 1> m_parent{};
-    std::array<std::uint16_t, kWindowSize + 1 + 256> m_right{};
     int m_match_length = 0;
     int m_match_distance = 0;
 };
