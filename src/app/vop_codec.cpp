@@ -11,7 +11,7 @@ namespace rova::vop {
 
 namespace {
 
-using FileStep = int (*)(const std::filesystem::path&, const std::filesystem::path&);
+using FileStep = Status (*)(const std::filesystem::path&, const std::filesystem::path&);
 
 int run_file_step(std::span<const std::string_view> args, std::string_view name, FileStep step) {
     if (args.size() != 2) return fail("usage: vop " + std::string(name) + " IN OUT");
@@ -20,20 +20,20 @@ int run_file_step(std::span<const std::string_view> args, std::string_view name,
     std::error_code error;
     if (!std::filesystem::is_regular_file(in, error))
         return fail("cannot read '" + std::string(args[0]) + "'");
-    if (step(in, out) != 1)
-        return fail(std::string(name) + " failed: '" + std::string(args[0]) + "' to '" +
-                    std::string(args[1]) + "'");
+    const Status status = step(in, out);
+    if (status.is_error())
+        return fail(std::string(name) + " '" + std::string(args[0]) + "': " + status.error().message);
     return 0;
 }
 
 } // namespace
 
 int compress_command(std::span<const std::string_view> args) {
-    return run_file_step(args, "compress", codec::compress_file);
+    return run_file_step(args, "compress", codec::try_compress_file);
 }
 
 int expand_command(std::span<const std::string_view> args) {
-    return run_file_step(args, "expand", codec::expand_file);
+    return run_file_step(args, "expand", codec::try_expand_file);
 }
 
 } // namespace rova::vop

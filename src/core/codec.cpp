@@ -260,17 +260,17 @@ Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream) {
     return bytes;
 }
 
-int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
+Status try_compress_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
     File in(std::fopen(source.c_str(), "rb"));
-    if (!in) return 0;
-    if (std::fseek(in.get(), 0, SEEK_END) != 0) return 0;
+    if (!in) return Error{"cannot open the source"};
+    if (std::fseek(in.get(), 0, SEEK_END) != 0) return Error{"cannot measure the source"};
     const long size = std::ftell(in.get());
     // A length the header cannot state, or a source that cannot be measured, is refused untouched.
-    if (size < 0 || static_cast<unsigned long>(size) > std::numeric_limits<std::uint32_t>::max() ||
-        std::fseek(in.get(), 0, SEEK_SET) != 0)
-        return 0;
+    if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0) return Error{"cannot measure the source"};
+    if (static_cast<unsigned long>(size) > std::numeric_limits<std::uint32_t>::max())
+        return Error{"the source is 4 GiB or larger"};
     File out_file(std::fopen(destination.c_str(), "wb"));
-    if (!out_file) return 0;
+    if (!out_file) return Error{"cannot create the destination"};
 
     const auto length = static_cast<std::uint32_t>(size);
     FileSource reader(in.get(), length);
@@ -278,23 +278,34 @@ int compress_file(const std::filesystem::path& source, const std::filesystem::pa
     auto out = std::make_unique<OutputBuffer>(sink);
     encode(reader, length, *out);
     out->flush();
-    // The source must have given exactly the bytes its header announces.
-    const bool complete = !reader.failed() && reader.left() == 0;
     const bool closed = std::fclose(out_file.release()) == 0;
-    return length != 0 && complete && !out->failed() && closed ? 1 : 0;
+    if (length == 0) return Error{"the source is empty"};
+    // The source must have given exactly the bytes its header announces.
+    if (reader.failed() || reader.left() != 0) return Error{"the source could not be read to its end"};
+    if (out->failed() || !closed) return Error{"the destination could not be written"};
+    return ok();
 }
 
-int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
+Status try_expand_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
     File in(std::fopen(source.c_str(), "rb"));
-    if (!in) return 0;
+    if (!in) return Error{"cannot open the source"};
     File out_file(std::fopen(destination.c_str(), "wb"));
-    if (!out_file) return 0;
+    if (!out_file) return Error{"cannot create the destination"};
     FileSource reader(in.get(), std::numeric_limits<std::uint64_t>::max());
     FileSink sink(out_file.get());
     auto out = std::make_unique<OutputBuffer>(sink);
     const Status status = decode(reader, *out);
     const bool closed = std::fclose(out_file.release()) == 0;
-    return status && closed ? 1 : 0;
+    if (status && !closed) return Error{"the expanded data could not be written"};
+    return status;
+}
+
+int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    return try_compress_file(source, destination) ? 1 : 0;
+}
+
+int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    return try_expand_file(source, destination) ? 1 : 0;
 }
 
 } // namespace rova::codec

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -278,6 +280,32 @@ TEST_F(CodecFiles, TruncatedStreamFailsAndKeepsOnlyWhatItHeld) {
     const Bytes out = read(path("out"));
     EXPECT_LT(out.size(), input.size());
     EXPECT_TRUE(std::equal(out.begin(), out.end(), input.begin()));
+}
+
+// The author's tool: exit 0 on success, a one-line message and a non-zero exit on failure.
+TEST_F(CodecFiles, VopCompressAndExpand) {
+    const char* bin = std::getenv("ROVA_BIN_DIR");
+    if (bin == nullptr || !std::filesystem::exists(std::filesystem::path(bin) / "vop"))
+        GTEST_SKIP() << "ROVA_BIN_DIR does not hold vop";
+    const std::string vop = (std::filesystem::path(bin) / "vop").string();
+    write(path("in"), wordy_bytes(10000, 61));
+    write(path("plain"), bytes_of("plain"));
+    struct Case {
+        std::string arguments;
+        bool succeeds;
+    } cases[] = {
+        {"compress in in.z", true}, {"expand in.z out", true}, {"compress missing x.z", false},
+        {"expand plain x", false},  {"compress in", false},    {"expand in.z no_folder/out", false},
+    };
+    for (const auto& c : cases) {
+        const std::string command =
+            "cd '" + m_folder.string() + "' && '" + vop + "' " + c.arguments + " 2>err";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status == 0, c.succeeds) << c.arguments;
+        const Bytes message = read(path("err"));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), c.succeeds ? 0 : 1) << c.arguments;
+    }
+    EXPECT_TRUE(read(path("out")) == read(path("in")));
 }
 
 } // namespace
