@@ -1,6 +1,7 @@
 // Compression and expansion of whole streams, in memory and between files.
 #include "core/codec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -253,6 +254,15 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
 
 Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream) {
     std::vector<std::uint8_t> bytes;
+    if (stream.size() > kHeaderSize) {
+        // The stated length is not trusted: reserve no more than the bits present can produce. The
+        // shortest coding is 10 bits for 15 bytes (a 1-bit match symbol, a 3-bit prefix, 6 plain bits).
+        const std::uint64_t stated = (std::uint64_t{stream[1]} << 24) | (std::uint64_t{stream[2]} << 16) |
+                                     (std::uint64_t{stream[3]} << 8) | stream[4];
+        const std::uint64_t producible =
+            (stream.size() - kHeaderSize) * 8 * kLongestMatch / 10 + kLongestMatch;
+        bytes.reserve(static_cast<std::size_t>(std::min(stated, producible)));
+    }
     VectorSink sink(bytes);
     SpanSource source(stream);
     auto out = std::make_unique<OutputBuffer>(sink);
