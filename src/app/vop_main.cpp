@@ -9,11 +9,15 @@ namespace rova::vop {
 
 // Each sub-command lives in its own vop_<name>.cpp file.
 int compile_command(std::span<const std::string_view> args);
+int compress_command(std::span<const std::string_view> args);
+int expand_command(std::span<const std::string_view> args);
 
 namespace {
 
 constexpr SubCommandEntry kSubCommands[] = {
     {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE]"},
+    {"compress", compress_command, "vop compress IN OUT"},
+    {"expand", expand_command, "vop expand IN OUT"},
 };
 
 void print_usage(std::FILE* out) {
@@ -44,8 +48,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string_view> args(argv + 2, argv + argc);
     for (const auto& entry : kSubCommands) {
-        if (entry.name == name)
-            return entry.run(args);
+        if (entry.name == name) return entry.run(args);
     }
     return fail("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
 }

@@ -20,4 +20,9 @@ Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream);
 int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// The same file forms with the reason of a failure, for callers that show it (the `vop` tool). Their
+// effects on the file system are those of compress_file and expand_file.
+Status try_compress_file(const std::filesystem::path& source, const std::filesystem::path& destination);
+Status try_expand_file(const std::filesystem::path& source, const std::filesystem::path& destination);
+
 } // namespace rova::codec
