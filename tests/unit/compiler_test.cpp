@@ -279,3 +279,56 @@ TEST(CompileLine, DescribesEveryCode) {
 }
 
 } // namespace
+
+namespace {
+
+std::string uncomplemented(std::string image) {
+    rova::compiler::complement(image);
+    return image;
+}
+
+TEST(CompileSource, EveryLineEndingAndNoImageLineForEmptyLines) {
+    auto compiled =
+        rova::compiler::compile_source("event.load\r\n\r\n  // comment\n&x = 5\rs(1)\n\n   \nevent.end");
+    ASSERT_TRUE(compiled.errors.empty());
+    EXPECT_EQ(compiled.image_lines, 4u);
+    EXPECT_EQ(
+        notation(uncomplemented(compiled.image)),
+        notation(bytes("event<8E>load<8F><90>\r\n&x=s<8F>5<90>\r\ns<8F>1<90>\r\nevent<8E>end<8F><90>\r\n")));
+}
+
+TEST(CompileSource, ImageIsComplemented) {
+    auto compiled = rova::compiler::compile_source("s(A)");
+    ASSERT_EQ(compiled.image.size(), 6u);
+    EXPECT_EQ(static_cast<unsigned char>(compiled.image[0]), static_cast<unsigned char>(~'s' & 0xFF));
+    EXPECT_EQ(static_cast<unsigned char>(compiled.image[1]), 0x70); // ~0x8F
+    EXPECT_EQ(static_cast<unsigned char>(compiled.image[4]), 0xF2); // ~'\r'
+}
+
+TEST(CompileSource, ByteOrderMarkSkipped) {
+    auto compiled = rova::compiler::compile_source("\xEF\xBB\xBF"
+                                                   "event.load\n");
+    ASSERT_TRUE(compiled.errors.empty());
+    EXPECT_EQ(notation(uncomplemented(compiled.image)), notation(bytes("event<8E>load<8F><90>\r\n")));
+}
+
+TEST(CompileSource, ErrorsCarrySourceLineNumbers) {
+    // Blank, comment and CR LF lines all count; a lone CR ends a line too.
+    auto compiled = rova::compiler::compile_source("event.load\r\n\r\n// c\ns(\"x)\n\rfor\r\nif(a,b)");
+    ASSERT_EQ(compiled.errors.size(), 3u);
+    EXPECT_EQ(compiled.errors[0].line_number, 4u);
+    EXPECT_EQ(compiled.errors[0].result, CompileResult::UnclosedQuote);
+    EXPECT_EQ(compiled.errors[1].line_number, 6u);
+    EXPECT_EQ(compiled.errors[1].result, CompileResult::ForWithoutArgument);
+    EXPECT_EQ(compiled.errors[2].line_number, 7u);
+    EXPECT_EQ(compiled.errors[2].result, CompileResult::BadIf);
+}
+
+TEST(CompileSource, EmptyText) {
+    auto compiled = rova::compiler::compile_source("");
+    EXPECT_TRUE(compiled.errors.empty());
+    EXPECT_TRUE(compiled.image.empty());
+    EXPECT_EQ(compiled.image_lines, 0u);
+}
+
+} // namespace
