@@ -179,6 +179,8 @@ std::string_view describe(CompileResult result) {
         return "the line is longer than 511999 bytes";
     case CompileResult::NestingTooDeep:
         return "calls or variable references nest deeper than 256 levels";
+    case CompileResult::UnrepresentableByte:
+        return "the line holds a NUL byte or a line break inside quotes, which no image line can carry";
     case CompileResult::BadKeywordPart:
         return "the keyword part is followed by something other than (, = or the end of the line";
     case CompileResult::BadIf:

@@ -18,6 +18,7 @@ enum class CompileResult : int {
     UnbalancedParentheses = 101,
     LineTooLong = 102,
     NestingTooDeep = 103,
+    UnrepresentableByte = 104,
     BadKeywordPart = 200,
     BadIf = 201,
     ForWithoutArgument = 202,

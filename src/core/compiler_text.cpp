@@ -26,8 +26,11 @@ std::string_view cut_comment(std::string_view line) {
 
 CompileResult check_quotes_and_parentheses(std::string_view line) {
     bool quoted = false;
+    bool unrepresentable = false;
     long depth = 0;
     for (char c : line) {
+        // The loader ends an image line at CR or LF and keeps its texts NUL-terminated.
+        if (c == '\0' || (quoted && (c == '\r' || c == '\n'))) unrepresentable = true;
         if (c == kQuote)
             quoted = !quoted;
         else if (!quoted && c == '(')
@@ -37,6 +40,7 @@ CompileResult check_quotes_and_parentheses(std::string_view line) {
     }
     if (quoted) return CompileResult::UnclosedQuote;
     if (depth != 0) return CompileResult::UnbalancedParentheses;
+    if (unrepresentable) return CompileResult::UnrepresentableByte;
     return CompileResult::Compiled;
 }
 

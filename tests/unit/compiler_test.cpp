@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -329,6 +333,44 @@ TEST(CompileSource, EmptyText) {
     EXPECT_TRUE(compiled.errors.empty());
     EXPECT_TRUE(compiled.image.empty());
     EXPECT_EQ(compiled.image_lines, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The data folder: from ROVA_SOURCE_DIR when the test runner sets it, else found from this file's path.
+std::filesystem::path data_folder() {
+    if (const char* root = std::getenv("ROVA_SOURCE_DIR"))
+        return std::filesystem::path(root) / "tests" / "data" / "compiler";
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "compiler";
+}
+
+std::string read_data(const char* name) {
+    std::filesystem::path path = data_folder() / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// fuzz-quoted-line-break.z: a CR inside quotes used to reach the image line, which the loader would split.
+TEST(CompileLineFuzzFinds, QuotedLineBreak) {
+    std::string source = read_data("fuzz-quoted-line-break.z");
+    ASSERT_NE(source.find('\r'), std::string::npos);
+    auto line = compile_line(source);
+    EXPECT_EQ(line.result, CompileResult::UnrepresentableByte);
+    EXPECT_FALSE(line.image.has_value());
+}
+
+TEST(CompileLine, BytesNoImageLineCanCarry) {
+    using namespace std::string_literals;
+    EXPECT_EQ(compile_line("s(\"a\nb\")").result, CompileResult::UnrepresentableByte);
+    EXPECT_EQ(compile_line("s(\"a\rb\")").result, CompileResult::UnrepresentableByte);
+    EXPECT_EQ(compile_line("s(a\0b)"s).result, CompileResult::UnrepresentableByte);
+    // Outside quotes a line break is only a blank.
+    auto line = compile_line("s(a,\r\nb)");
+    ASSERT_EQ(line.result, CompileResult::Compiled);
+    EXPECT_EQ(notation(*line.image), notation(bytes("s<8F>a<8E>b<90>")));
 }
 
 } // namespace
