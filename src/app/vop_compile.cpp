@@ -1,0 +1,128 @@
+// `vop compile SOURCE.z [-o IMAGE]`: compiles a source file into a complemented script image.
+#include "app/vop_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/compiler.h"
+
+namespace rova::vop {
+
+namespace {
+
+constexpr std::string_view kDefaultImageName = "identity.zexe";
+
+struct CompileArguments {
+    std::filesystem::path source;
+    std::filesystem::path image;
+};
+
+std::optional<CompileArguments> parse_arguments(std::span<const std::string_view> args,
+                                                std::string& problem) {
+    CompileArguments parsed;
+    bool have_source = false;
+    bool have_image = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size() || have_image) {
+                problem = "compile: -o needs one image path";
+                return std::nullopt;
+            }
+            parsed.image = std::string(args[++i]);
+            have_image = true;
+        } else if (!have_source && !args[i].empty() && args[i][0] != '-') {
+            parsed.source = std::string(args[i]);
+            have_source = true;
+        } else {
+            problem = "compile: unexpected argument '" + std::string(args[i]) +
+                      "' (usage: vop compile SOURCE.z [-o IMAGE])";
+            return std::nullopt;
+        }
+    }
+    if (!have_source) {
+        problem = "compile: no source file given (usage: vop compile SOURCE.z [-o IMAGE])";
+        return std::nullopt;
+    }
+    if (!have_image) parsed.image = parsed.source.parent_path() / kDefaultImageName;
+    return parsed;
+}
+
+std::optional<std::string> read_source(const std::filesystem::path& path, std::string& problem) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = "compile: cannot read '" + path.string() +
+                  "': " + (std::filesystem::exists(path, error) ? "not a regular file" : "no such file");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        problem = "compile: cannot open '" + path.string() + "'";
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        problem = "compile: cannot read '" + path.string() + "'";
+        return std::nullopt;
+    }
+    // Source is 8-bit text in any code page; a NUL byte only turns up in binary files.
+    if (text.find('\0') != std::string::npos) {
+        problem = "compile: '" + path.string() + "' is not a script source (it holds NUL bytes)";
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Writes beside the target first, so a failed write never leaves a half image under the final name.
+bool write_image(const std::filesystem::path& path, const std::string& image, std::string& problem) {
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            problem = "compile: cannot write '" + path.string() + "'";
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        problem = "compile: cannot write '" + path.string() + "'";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int compile_command(std::span<const std::string_view> args) {
+    std::string problem;
+    auto parsed = parse_arguments(args, problem);
+    if (!parsed) return fail(problem);
+    auto source = read_source(parsed->source, problem);
+    if (!source) return fail(problem);
+
+    compiler::CompiledSource compiled = compiler::compile_source(*source);
+    if (!compiled.errors.empty()) {
+        std::string name = parsed->source.string();
+        for (const auto& error : compiled.errors) {
+            std::string_view meaning = compiler::describe(error.result);
+            std::fprintf(stderr, "%s:%zu: %.*s (code %d)\n", name.c_str(), error.line_number,
+                         static_cast<int>(meaning.size()), meaning.data(), compiler::code_of(error.result));
+        }
+        return 1;
+    }
+    if (!write_image(parsed->image, compiled.image, problem)) return fail(problem);
+    return 0;
+}
+
+} // namespace rova::vop
