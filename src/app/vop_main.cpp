@@ -9,11 +9,19 @@ namespace rova::vop {
 
 // Each sub-command lives in its own vop_<name>.cpp file.
 int compile_command(std::span<const std::string_view> args);
+int pack_command(std::span<const std::string_view> args);
+int unpack_command(std::span<const std::string_view> args);
+int info_command(std::span<const std::string_view> args);
 
 namespace {
 
 constexpr SubCommandEntry kSubCommands[] = {
     {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE]"},
+    {"pack", pack_command,
+     "vop pack FOLDER -o PACKAGE.vop [--family ID] [--object ID] [--parent ID] [--short TEXT] [--long TEXT] "
+     "[--sources] [--filter NAMES]"},
+    {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
+    {"info", info_command, "vop info PACKAGE.vop"},
 };
 
 void print_usage(std::FILE* out) {

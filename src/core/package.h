@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/package_format.h"
+#include "core/package_header.h"
 #include "core/package_state.h"
 #include "core/text.h"
 
@@ -46,6 +47,14 @@ struct ExtractOutcome {
 // Unpacks the selected members into the target folder and reads the header into the current fields.
 // A member is never written outside the target folder, and never left half-written under its name.
 ExtractOutcome extract_package(PackageState& state, const ExtractRequest& request);
+
+// A package's header and member table, every member checked to lie within the file.
+struct PackageTable {
+    DecodedHeader header;
+    std::vector<MemberEntry> members;
+    std::uint64_t data_start = 0; // where the first member's bytes begin
+};
+Result<PackageTable> read_package_table(const std::filesystem::path& package);
 
 // Object id, parent id, short text, long text, family id and the raw count field joined by "^^";
 // no text when the file cannot be read or holds no whole header.

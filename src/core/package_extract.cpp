@@ -99,43 +99,80 @@ ExtractOutcome failed(std::string problem) {
     return {false, std::move(problem)};
 }
 
-} // namespace
-
-ExtractOutcome extract_package(PackageState& state, const ExtractRequest& request) {
-    // 1. The header and the current fields. Only a regular file: opening a pipe could block for ever.
+// Opens a package: only a regular file, since opening a pipe could block for ever.
+File open_package(const std::filesystem::path& package) {
     std::error_code type_error;
-    if (!std::filesystem::is_regular_file(request.package, type_error))
-        return failed("cannot open " + request.package.string());
-    File in(std::fopen(request.package.c_str(), "rb"));
-    if (!in) return failed("cannot open " + request.package.string());
-    if (std::fseek(in.get(), 0, SEEK_END) != 0) return failed("cannot read " + request.package.string());
-    const long end = std::ftell(in.get());
-    std::rewind(in.get());
-    std::string header(kHeaderSize, '\0');
-    if (end < 0 || std::fread(header.data(), 1, header.size(), in.get()) != header.size())
-        return failed("not a package: shorter than a package header");
-    DecodedHeader decoded = decode_header(header);
-    state.header = decoded.fields;
-    state.last_read_family_id = decoded.family_id;
+    if (!std::filesystem::is_regular_file(package, type_error))
+        return nullptr;
+    return File(std::fopen(package.c_str(), "rb"));
+}
 
-    // 2. The member table, checked whole against the file length before anything is written.
-    Result<std::size_t> count = parse_member_count(decoded.count_text);
-    if (count.is_error()) return failed(count.error().message);
-    std::string table(kEntrySize * count.value(), '\0');
-    if (std::fread(table.data(), 1, table.size(), in.get()) != table.size())
-        return failed("the member table is cut short");
-    Result<std::vector<MemberEntry>> members = decode_table(table);
-    if (members.is_error()) return failed(members.error().message);
+// Reads the header and the member table and checks every member against the file length, so nothing
+// is written from a table that does not fit. `header_read` tells whether the header fields are valid
+// even when the table is not. Returns a problem or "".
+std::string read_table(std::FILE* in, PackageTable& table, bool& header_read) {
+    header_read = false;
+    if (std::fseek(in, 0, SEEK_END) != 0)
+        return "cannot read the package";
+    const long end = std::ftell(in);
+    std::rewind(in);
+    std::string header(kHeaderSize, '\0');
+    if (end < 0 || std::fread(header.data(), 1, header.size(), in) != header.size())
+        return "not a package: shorter than a package header";
+    table.header = decode_header(header);
+    header_read = true;
+
+    Result<std::size_t> count = parse_member_count(table.header.count_text);
+    if (count.is_error())
+        return count.error().message;
+    std::string entries(kEntrySize * count.value(), '\0');
+    if (std::fread(entries.data(), 1, entries.size(), in) != entries.size())
+        return "the member table is cut short";
+    Result<std::vector<MemberEntry>> members = decode_table(entries);
+    if (members.is_error())
+        return members.error().message;
+    table.members = members.release_value();
+    table.data_start = kHeaderSize + entries.size();
     const std::uint64_t file_length = static_cast<std::uint64_t>(end);
-    const std::uint64_t data_start = kHeaderSize + table.size();
-    std::uint64_t offset = data_start;
-    for (const MemberEntry& member : members.value()) {
+    std::uint64_t offset = table.data_start;
+    for (const MemberEntry& member : table.members) {
         if (offset > file_length || member.size > file_length - offset)
-            return failed("member '" + member.name + "' runs past the end of the file");
+            return "member '" + member.name + "' runs past the end of the file";
         offset += member.size;
     }
+    return {};
+}
 
-    // 3. Instance registration (start-up only).
+} // namespace
+
+Result<PackageTable> read_package_table(const std::filesystem::path& package) {
+    File in = open_package(package);
+    if (!in)
+        return Error{"cannot open " + package.string()};
+    PackageTable table;
+    bool header_read = false;
+    if (std::string problem = read_table(in.get(), table, header_read); !problem.empty())
+        return Error{std::move(problem)};
+    return table;
+}
+
+ExtractOutcome extract_package(PackageState& state, const ExtractRequest& request) {
+    // 1. The header into the current fields, then the member table, checked whole.
+    File in = open_package(request.package);
+    if (!in)
+        return failed("cannot open " + request.package.string());
+    PackageTable table;
+    bool header_read = false;
+    std::string problem = read_table(in.get(), table, header_read);
+    if (header_read) {
+        state.header = table.header.fields;
+        state.last_read_family_id = table.header.family_id;
+    }
+    if (!problem.empty())
+        return failed(std::move(problem));
+    const DecodedHeader& decoded = table.header;
+
+    // 2. Instance registration (start-up only).
     if (request.register_instances) {
         state.family_id = decoded.family_id;
         Result<InstanceRegistration> object = InstanceRegistration::enter(
@@ -148,7 +185,7 @@ ExtractOutcome extract_package(PackageState& state, const ExtractRequest& reques
         state.family_instance = family.release_value();
     }
 
-    // 4. The target folder.
+    // 3. The target folder.
     std::filesystem::path target = request.target;
     if (request.make_working_folder) {
         if (state.runtime_folder.empty()) return failed("no runtime folder for the working folder");
@@ -163,12 +200,12 @@ ExtractOutcome extract_package(PackageState& state, const ExtractRequest& reques
         target = state.runtime_folder;
     }
 
-    // 5. The selected members, in table order.
+    // 4. The selected members, in table order.
     const std::string filter = rewrite_extract_filter(request.filter);
     ExtractOutcome outcome{true, {}};
     Scratch scratch;
-    offset = data_start;
-    for (const MemberEntry& member : members.value()) {
+    std::uint64_t offset = table.data_start;
+    for (const MemberEntry& member : table.members) {
         const std::uint64_t member_offset = offset;
         offset += member.size;
         if (!filter.empty() && filter.find(lower_ascii(member.name)) == std::string::npos) continue;
@@ -179,7 +216,7 @@ ExtractOutcome extract_package(PackageState& state, const ExtractRequest& reques
 }
 
 TextResult read_package_header(const std::filesystem::path& package) {
-    File in(std::fopen(package.c_str(), "rb"));
+    File in = open_package(package);
     if (!in) return std::nullopt;
     std::string header(kHeaderSize, '\0');
     if (std::fread(header.data(), 1, header.size(), in.get()) != header.size()) return std::nullopt;
