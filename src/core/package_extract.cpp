@@ -102,8 +102,7 @@ ExtractOutcome failed(std::string problem) {
 // Opens a package: only a regular file, since opening a pipe could block for ever.
 File open_package(const std::filesystem::path& package) {
     std::error_code type_error;
-    if (!std::filesystem::is_regular_file(package, type_error))
-        return nullptr;
+    if (!std::filesystem::is_regular_file(package, type_error)) return nullptr;
     return File(std::fopen(package.c_str(), "rb"));
 }
 
@@ -112,8 +111,7 @@ File open_package(const std::filesystem::path& package) {
 // even when the table is not. Returns a problem or "".
 std::string read_table(std::FILE* in, PackageTable& table, bool& header_read) {
     header_read = false;
-    if (std::fseek(in, 0, SEEK_END) != 0)
-        return "cannot read the package";
+    if (std::fseek(in, 0, SEEK_END) != 0) return "cannot read the package";
     const long end = std::ftell(in);
     std::rewind(in);
     std::string header(kHeaderSize, '\0');
@@ -123,14 +121,12 @@ std::string read_table(std::FILE* in, PackageTable& table, bool& header_read) {
     header_read = true;
 
     Result<std::size_t> count = parse_member_count(table.header.count_text);
-    if (count.is_error())
-        return count.error().message;
+    if (count.is_error()) return count.error().message;
     std::string entries(kEntrySize * count.value(), '\0');
     if (std::fread(entries.data(), 1, entries.size(), in) != entries.size())
         return "the member table is cut short";
     Result<std::vector<MemberEntry>> members = decode_table(entries);
-    if (members.is_error())
-        return members.error().message;
+    if (members.is_error()) return members.error().message;
     table.members = members.release_value();
     table.data_start = kHeaderSize + entries.size();
     const std::uint64_t file_length = static_cast<std::uint64_t>(end);
@@ -147,8 +143,7 @@ std::string read_table(std::FILE* in, PackageTable& table, bool& header_read) {
 
 Result<PackageTable> read_package_table(const std::filesystem::path& package) {
     File in = open_package(package);
-    if (!in)
-        return Error{"cannot open " + package.string()};
+    if (!in) return Error{"cannot open " + package.string()};
     PackageTable table;
     bool header_read = false;
     if (std::string problem = read_table(in.get(), table, header_read); !problem.empty())
@@ -159,8 +154,7 @@ Result<PackageTable> read_package_table(const std::filesystem::path& package) {
 ExtractOutcome extract_package(PackageState& state, const ExtractRequest& request) {
     // 1. The header into the current fields, then the member table, checked whole.
     File in = open_package(request.package);
-    if (!in)
-        return failed("cannot open " + request.package.string());
+    if (!in) return failed("cannot open " + request.package.string());
     PackageTable table;
     bool header_read = false;
     std::string problem = read_table(in.get(), table, header_read);
@@ -168,12 +162,12 @@ ExtractOutcome extract_package(PackageState& state, const ExtractRequest& reques
         state.header = table.header.fields;
         state.last_read_family_id = table.header.family_id;
     }
-    if (!problem.empty())
-        return failed(std::move(problem));
+    if (!problem.empty()) return failed(std::move(problem));
     const DecodedHeader& decoded = table.header;
 
     // 2. Instance registration (start-up only).
     if (request.register_instances) {
+        if (state.runtime_folder.empty()) return failed("no runtime folder for the instance registrations");
         state.family_id = decoded.family_id;
         Result<InstanceRegistration> object = InstanceRegistration::enter(
             state.runtime_folder, std::string(kInstanceBaseName) + state.header.object_id);

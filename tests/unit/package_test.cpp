@@ -407,6 +407,16 @@ TEST_F(PackageTest, ExtractionReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(read_file(out / "a.jpg"), "new");
 }
 
+TEST_F(PackageTest, StartUpExtractionNeedsTheRuntimeFolder) {
+    ASSERT_EQ(build(scratch.folder("src")).code, kBuildDone);
+    PackageState engine; // no runtime folder
+    const ExtractOutcome outcome = extract_package(
+        engine, {.package = package, .make_working_folder = true, .register_instances = true});
+    EXPECT_FALSE(outcome.done);
+    EXPECT_EQ(engine.working_folder, "");
+    EXPECT_FALSE(engine.object_instance.is_registered());
+}
+
 TEST_F(PackageTest, MissingTargetFolderIsAFailure) {
     write_file(package, raw_package(count_field(1), {{"1", "a.jpg", "x"}}));
     EXPECT_FALSE(extract(scratch / "nowhere").done);
