@@ -11,6 +11,9 @@ namespace rova::vop {
 int compile_command(std::span<const std::string_view> args);
 int compress_command(std::span<const std::string_view> args);
 int expand_command(std::span<const std::string_view> args);
+int pack_command(std::span<const std::string_view> args);
+int unpack_command(std::span<const std::string_view> args);
+int info_command(std::span<const std::string_view> args);
 
 namespace {
 
@@ -18,6 +21,11 @@ constexpr SubCommandEntry kSubCommands[] = {
     {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE]"},
     {"compress", compress_command, "vop compress IN OUT"},
     {"expand", expand_command, "vop expand IN OUT"},
+    {"pack", pack_command,
+     "vop pack FOLDER -o PACKAGE.vop [--family ID] [--object ID] [--parent ID] [--short TEXT] [--long TEXT] "
+     "[--sources] [--filter NAMES]"},
+    {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
+    {"info", info_command, "vop info PACKAGE.vop"},
 };
 
 void print_usage(std::FILE* out) {
