@@ -10,6 +10,7 @@
 
 #include "core/engine_host.h"
 #include "core/limits.h"
+#include "core/package_state.h"
 #include "core/script_image.h"
 #include "core/text.h"
 #include "lang/variable_store.h"
@@ -111,6 +112,7 @@ class Engine {
     VariableStore variables;
     ControlStacks control;
     WindowGroups windows;
+    PackageState package;
     std::string error_report; // the last script error's report
     bool tracing = false;
 
