@@ -8,8 +8,6 @@ Engine::Engine(EngineHost* host) : m_host(host) {
         m_host = m_own_host.get();
     }
     statement.buffer.reserve(4096);
-    for (auto& keyword : statement.keywords)
-        keyword.reserve(limits::kKeywordFieldBytes + 1);
     events.current_event.reserve(limits::kEventNameBytes + 1);
     calls.current_function.reserve(limits::kFunctionNameBytes + 1);
 }

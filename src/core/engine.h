@@ -19,10 +19,14 @@ namespace rova {
 
 // The statement being executed: its buffer, its split fields and the evaluator's flags.
 struct StatementState {
-    std::string buffer;                                         // expanded in place
-    std::array<std::string, limits::kKeywordFields> keywords;   // keyword fields 1..6 (index 0..5)
-    std::array<std::string, limits::kArgumentFields> arguments; // argument fields 1..13 (index 0..12)
-    int keywords_used = 0;                                      // fields the last split may have filled
+    std::string buffer; // the statement being evaluated, expanded in place
+    // The split fields are views, either into the image (a line without groups is never copied) or into
+    // split_copy, which has a fixed capacity and is never reallocated: a nested statement overwrites the
+    // fields' bytes, as it overwrites the fields themselves, but never frees them.
+    std::array<std::string_view, limits::kKeywordFields> keywords;   // keyword fields 1..6 (index 0..5)
+    std::array<std::string_view, limits::kArgumentFields> arguments; // argument fields 1..13 (index 0..12)
+    std::unique_ptr<char[]> split_copy{new char[limits::kStatementBytes + 1]};
+    int keywords_used = 0; // fields the last split may have filled
     int arguments_used = 0;
     int group_start = -1; // positions of the group whose statement is being dispatched; -1: whole statement
     int group_end = 0;

@@ -93,13 +93,23 @@ void run_handler_loop(Engine& engine) {
             events.line_cursor = -1;
             return;
         }
-        st.buffer.assign(image.statement(events.line_cursor));
-        if (engine.tracing) engine.host().trace_statement(events.line_cursor, readable_line(st.buffer));
+        // A line without groups is split where it stands; any other line is expanded in the buffer.
+        const int line = events.line_cursor;
+        bool in_place = !image.has_groups(line);
+        if (!in_place) st.buffer.assign(image.statement(line));
+        if (engine.tracing)
+            engine.host().trace_statement(line, readable_line(in_place ? image.statement(line) : st.buffer));
 
         TextResult result;
         do {
             st.repeat = false;
-            result = evaluate_statement(engine, st.buffer);
+            if (in_place) {
+                st.group_start = -1;
+                result = split_and_dispatch(engine, image.statement(line), TextPlace::Image);
+                in_place = false;
+            } else {
+                result = evaluate_statement(engine, st.buffer);
+            }
             st.abort = false;
         } while (st.repeat);
 

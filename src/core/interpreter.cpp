@@ -17,16 +17,16 @@ namespace {
 // would outgrow the statement buffer.
 bool splice(std::string& buf, std::size_t a, std::size_t b, std::string_view replacement) {
     std::size_t removed = (b < buf.size() ? b + 1 : buf.size()) - a;
-    if (buf.size() - removed + replacement.size() > limits::kStatementBytes) return false;
-    buf.replace(a, removed, replacement.data(), replacement.size());
+    std::size_t old_size = buf.size();
+    std::size_t new_size = old_size - removed + replacement.size();
+    if (new_size > limits::kStatementBytes) return false;
+    std::size_t tail = old_size - a - removed;
+    if (new_size > old_size) buf.resize(new_size);
+    char* data = buf.data();
+    if (replacement.size() != removed) std::memmove(data + a + replacement.size(), data + a + removed, tail);
+    if (!replacement.empty()) std::memcpy(data + a, replacement.data(), replacement.size());
+    if (new_size < old_size) buf.resize(new_size);
     return true;
-}
-
-// Appends the bytes of [from, to) to a keyword field, keeping at most 31 bytes.
-void append_keyword(std::string& field, const char* from, const char* to) {
-    std::size_t room = limits::kKeywordFieldBytes - field.size();
-    std::size_t count = static_cast<std::size_t>(to - from);
-    field.append(from, count < room ? count : room);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ bool expand_groups(Engine& engine, std::string& buf) {
         } else {
             st.group_start = static_cast<int>(open);
             st.group_end = static_cast<int>(end);
-            TextResult result = split_and_dispatch(engine, content);
+            TextResult result = split_and_dispatch(engine, content, TextPlace::Transient);
             if (st.abort) {
                 st.abort = false;
                 return false;
@@ -85,24 +85,31 @@ bool expand_groups(Engine& engine, std::string& buf) {
 TextResult evaluate_statement(Engine& engine, std::string& buf) {
     if (!expand_groups(engine, buf)) return std::nullopt;
     // The split reads the buffer completely before the domain runs, so the domain may replace it.
-    return split_and_dispatch(engine, buf);
+    return split_and_dispatch(engine, buf, TextPlace::Transient);
 }
 
-TextResult split_and_dispatch(Engine& engine, std::string_view text) {
+TextResult split_and_dispatch(Engine& engine, std::string_view text, TextPlace place) {
     StatementState& st = engine.statement;
+    if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);
+    if (place == TextPlace::Transient && text.size() > 0) {
+        std::memcpy(st.split_copy.get(), text.data(), text.size());
+        text = std::string_view(st.split_copy.get(), text.size());
+    }
     const char* p = text.data();
     const char* const end = p + text.size();
 
-    // Keyword part: words separated by 0x8E, up to the argument opener. Only the fields the previous
-    // statement used need emptying.
+    // Keyword part: words separated by 0x8E, up to the argument opener; a word keeps at most 31 bytes.
+    // Only the fields the previous statement filled need emptying.
     for (int i = 0; i < st.keywords_used; ++i)
-        st.keywords[static_cast<std::size_t>(i)].clear();
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
     int field = 0;
     while (p < end && *p != marker::kOpen) {
         const char* stop = p;
         while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
             ++stop;
-        append_keyword(st.keywords[static_cast<std::size_t>(field)], p, stop);
+        std::size_t length = static_cast<std::size_t>(stop - p);
+        st.keywords[static_cast<std::size_t>(field)] =
+            std::string_view(p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
         p = stop;
         if (p < end && *p == marker::kSeparator) {
             ++p;
@@ -114,6 +121,8 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text) {
         ++p;
 
     // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
     int filling = 0;
     bool received = false;
     if (p < end) {
@@ -121,28 +130,24 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text) {
         while (p < end) {
             const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
             if (stop == nullptr) stop = end;
-            st.arguments[static_cast<std::size_t>(filling)].assign(p, stop);
+            st.arguments[static_cast<std::size_t>(filling)] =
+                std::string_view(p, static_cast<std::size_t>(stop - p));
             received = stop > p;
             p = stop;
             if (p == end) break;
             ++p; // the separator closes this field
             if (++filling == limits::kArgumentFields) break;
-            st.arguments[static_cast<std::size_t>(filling)].clear();
             received = false;
         }
-    } else {
-        st.arguments[0].clear();
     }
-    int filled = filling < limits::kArgumentFields ? filling + 1 : filling;
-    for (int i = filled; i < st.arguments_used; ++i)
-        st.arguments[static_cast<std::size_t>(i)].clear();
-    st.arguments_used = filled;
+    st.arguments_used = filling < limits::kArgumentFields ? filling + 1 : filling;
     if (filling == limits::kArgumentFields || !received) {
         const std::uint64_t generation = engine.events.handler_generation;
         report_script_error(engine, msg::kSyntaxCheck);
         if (engine.events.handler_generation != generation) return std::nullopt;
     } else {
-        st.arguments[static_cast<std::size_t>(filling)].pop_back();
+        std::string_view& last = st.arguments[static_cast<std::size_t>(filling)];
+        last.remove_suffix(1);
     }
     return dispatch(engine);
 }
@@ -257,7 +262,8 @@ TextResult call_user_function(Engine& engine, std::string_view name) {
     frame.saved_statement.assign(st.buffer);
     frame.group_start = st.group_start;
     frame.group_end = st.group_end;
-    frame.arguments = st.arguments;
+    for (std::size_t k = 0; k < frame.arguments.size(); ++k)
+        frame.arguments[k].assign(st.arguments[k]);
     frame.while_top = engine.control.while_top();
     frame.for_top = engine.control.for_top();
 

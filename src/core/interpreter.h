@@ -19,8 +19,12 @@ bool expand_groups(Engine& engine, std::string& buf);
 // Expands buf's groups, then splits and dispatches it.
 TextResult evaluate_statement(Engine& engine, std::string& buf);
 
+// Where a statement's text lives: a line of the image is never changed while the engine runs, so the
+// fields may point into it; any other text is copied first.
+enum class TextPlace { Image, Transient };
+
 // Splits a statement into the keyword and argument fields, then dispatches it.
-TextResult split_and_dispatch(Engine& engine, std::string_view statement);
+TextResult split_and_dispatch(Engine& engine, std::string_view statement, TextPlace place);
 
 // Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
 TextResult dispatch(Engine& engine);

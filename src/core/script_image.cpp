@@ -89,6 +89,8 @@ Status ScriptImage::add_line(std::string_view text) {
         statement = text.substr(equals + 1);
     }
     line.statement = std::string(statement);
+    line.has_groups = statement.find(marker::kGroupOpen) != std::string_view::npos ||
+                      statement.find(marker::kGroupClose) != std::string_view::npos;
 
     KeywordHead head = keyword_head(statement);
     if (head.words >= 2 && head.second != "end" && head.second != "exit") {

@@ -47,6 +47,8 @@ class ScriptImage {
     int line_count() const { return static_cast<int>(m_lines.size()); }
     std::string_view statement(int line) const { return m_lines[line].statement; }
     std::string_view target(int line) const { return m_lines[line].target; }
+    // False when the statement holds no nested group: it runs as it stands, without being copied.
+    bool has_groups(int line) const { return m_lines[line].has_groups; }
 
     const std::vector<EventEntry>& events() const { return m_events; }
     const std::vector<FunctionEntry>& functions() const { return m_functions; }
@@ -61,6 +63,7 @@ class ScriptImage {
     struct Line {
         std::string statement;
         std::string target;
+        bool has_groups = false;
     };
     Status add_line(std::string_view text);
 
