@@ -20,8 +20,11 @@ constexpr DomainEntry kDomains[] = {
     {"function", function_command},
     {"return", return_command},
     {"while", while_command},
+    {"time", time_domain},
     {"var", var_domain},
+    {"path", path_domain},
     {"http", http_command},
+    {"reg", reg_domain},
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/script_image.h"
 #include "core/text.h"
 #include "lang/variable_store.h"
+#include "system/system_services.h"
 
 namespace rova {
 
@@ -117,6 +118,7 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
+    SystemServices system; // clock, settings store and user folders
     std::string error_report; // the last script error's report
     bool tracing = false;
 
