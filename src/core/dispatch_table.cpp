@@ -20,8 +20,11 @@ constexpr DomainEntry kDomains[] = {
     {"function", function_command},
     {"return", return_command},
     {"while", while_command},
+    {"num", num_domain},
     {"var", var_domain},
+    {"str", str_domain},
     {"http", http_command},
+    {"vop", vop_domain},
 };
 
 } // namespace

@@ -23,6 +23,9 @@ TextResult function_command(Engine& engine);
 TextResult return_command(Engine& engine);
 TextResult while_command(Engine& engine);
 TextResult var_domain(Engine& engine);
+TextResult num_domain(Engine& engine);
+TextResult str_domain(Engine& engine);
+TextResult vop_domain(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.
 std::span<const DomainEntry> domain_table();
