@@ -21,9 +21,12 @@ constexpr DomainEntry kDomains[] = {
     {"return", return_command},
     {"while", while_command},
     {"time", time_domain},
+    {"num", num_domain},
     {"var", var_domain},
+    {"str", str_domain},
     {"path", path_domain},
     {"http", http_command},
+    {"vop", vop_domain},
     {"reg", reg_domain},
 };
 

@@ -26,6 +26,9 @@ TextResult var_domain(Engine& engine);
 TextResult time_domain(Engine& engine);
 TextResult path_domain(Engine& engine);
 TextResult reg_domain(Engine& engine);
+TextResult num_domain(Engine& engine);
+TextResult str_domain(Engine& engine);
+TextResult vop_domain(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.
 std::span<const DomainEntry> domain_table();
