@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/limits.h"
 #include "core/text.h"
@@ -148,10 +149,51 @@ bool compare(std::string_view left, char op, std::string_view right) {
     }
 }
 
+// The common case in one pass: digits, spaces, '+' and '-' only, with every operand and every partial
+// sum small enough (below 2^24) that float arithmetic is exact, so the order of the passes cannot
+// change the result and it is the plain integer sum. Anything else returns nothing and takes the
+// general path.
+std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
+    constexpr std::int64_t kExact = 1 << 24;
+    std::int64_t sum = 0;
+    std::int64_t magnitude_total = 0;
+    std::int64_t number = 0;
+    int digits = 0;
+    int sign = 1;         // the unary sign of the operand being read
+    int operator_sign = 1; // -1 when the operand follows a subtraction
+    int operands = 1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 8) return std::nullopt;
+            number = number * 10 + (c - '0');
+        } else if (c == ' ') {
+            continue;
+        } else if (c == '-' && digits == 0) {
+            sign = -1;
+        } else if (c == '+' || c == '-') {
+            if (number >= kExact || ++operands > limits::kExpressionOperands) return std::nullopt;
+            sum += operator_sign * sign * number;
+            magnitude_total += number;
+            operator_sign = c == '-' ? -1 : 1;
+            number = 0;
+            digits = 0;
+            sign = 1;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (number >= kExact) return std::nullopt;
+    sum += operator_sign * sign * number;
+    magnitude_total += number;
+    if (magnitude_total >= kExact) return std::nullopt;
+    return static_cast<std::int32_t>(sum);
+}
+
 } // namespace
 
 std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
     if (text.empty()) return fallback;
+    if (auto exact = evaluate_small_sum(text)) return *exact;
     std::int32_t result = fallback;
     if (!evaluate_level(text, fallback, 0, result)) return fallback;
     return result;

@@ -112,3 +112,31 @@ TEST(EvaluateCondition, LimitsGiveOverLimit) {
 
 } // namespace
 } // namespace rova
+
+namespace rova {
+namespace {
+
+// Sums of small operands are exact in float arithmetic, so they must equal the integer sum whatever
+// the order of the passes.
+TEST(EvaluateInteger, SmallSumsAreExactIntegerSums) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        std::int64_t expected = 0;
+        int terms = 1 + static_cast<int>(next() % 6);
+        for (int t = 0; t < terms; ++t) {
+            int value = static_cast<int>(next() % 100000);
+            bool subtract = t > 0 && next() % 2 == 0;
+            bool negative = next() % 3 == 0;
+            if (t > 0) text += subtract ? "-" : "+";
+            if (negative) text += "-";
+            text += std::to_string(value);
+            expected += (subtract ? -1 : 1) * (negative ? -1 : 1) * value;
+        }
+        EXPECT_EQ(evaluate_integer(text, -1), expected) << text;
+    }
+}
+
+} // namespace
+} // namespace rova
