@@ -2,6 +2,7 @@
 // same loop in tclsh at global level, measured in the same run. A second loop does string work.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,19 +62,37 @@ void BM_EngineCountingLoop(benchmark::State& state) {
     run_image(state, image_of({"event.go()", "&s=s(0)", "for(i,0,3000000)", "&s=s({&s}+1)", "for.next()",
                                "event.end()"}));
 }
-BENCHMARK(BM_EngineCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_TclCountingLoop(benchmark::State& state) {
-    const char* script = "set s 0; for {set i 0} {$i < 3000000} {incr i} { set s [expr {$s + 1}] }";
-    std::string command = std::string("echo '") + script + "' | tclsh";
+// Runs a Tcl script the two usual ways: as a script file (`tclsh FILE`) and fed on standard input,
+// which tclsh evaluates command by command and runs markedly faster.
+void run_tcl(benchmark::State& state, const char* script, bool from_file) {
+    std::string path = "/tmp/rova_bench_" + std::to_string(reinterpret_cast<std::uintptr_t>(&state)) + ".tcl";
+    if (FILE* out = std::fopen(path.c_str(), "w")) {
+        std::fputs(script, out);
+        std::fclose(out);
+    }
+    std::string command = from_file ? "tclsh " + path : "tclsh < " + path;
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("tclsh failed");
-            return;
+            break;
         }
     }
+    std::remove(path.c_str());
 }
-BENCHMARK(BM_TclCountingLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr const char* kTclCounting =
+    "set s 0\nfor {set i 0} {$i < 3000000} {incr i} { set s [expr {$s + 1}] }\n";
+
+void BM_TclCountingLoopFile(benchmark::State& state) {
+    run_tcl(state, kTclCounting, true);
+}
+BENCHMARK(BM_TclCountingLoopFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_TclCountingLoopStdin(benchmark::State& state) {
+    run_tcl(state, kTclCounting, false);
+}
+BENCHMARK(BM_TclCountingLoopStdin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // String work without the str domain: array elements, `s`, `?` and variable reads.
 void BM_EngineStringLoop(benchmark::State& state) {
@@ -82,21 +101,20 @@ void BM_EngineStringLoop(benchmark::State& state) {
                         "&k=s({&i}/250000)", "&word=s({&w[{&k}]})", "&tag=?({~{&word}#beta},B,x)",
                         "&out=s({&word}-{&tag})", "for.next()", "event.end()"}));
 }
-BENCHMARK(BM_EngineStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_TclStringLoop(benchmark::State& state) {
-    const char* script = "set w {alpha beta gamma delta}; for {set i 0} {$i < 1000000} {incr i} { "
-                         "set k [expr {$i / 250000}]; set word [lindex $w $k]; "
-                         "set tag [expr {$word eq {beta} ? {B} : {x}}]; set out \"$word-$tag\" }";
-    std::string command = std::string("echo '") + script + "' | tclsh";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("tclsh failed");
-            return;
-        }
-    }
+constexpr const char* kTclString =
+    "set w {alpha beta gamma delta}\nfor {set i 0} {$i < 1000000} {incr i} { set k [expr {$i / 250000}]; "
+    "set word [lindex $w $k]; set tag [expr {$word eq {beta} ? {B} : {x}}]; set out \"$word-$tag\" }\n";
+
+void BM_TclStringLoopFile(benchmark::State& state) {
+    run_tcl(state, kTclString, true);
 }
-BENCHMARK(BM_TclStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TclStringLoopFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+void BM_TclStringLoopStdin(benchmark::State& state) {
+    run_tcl(state, kTclString, false);
+}
+BENCHMARK(BM_TclStringLoopStdin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
