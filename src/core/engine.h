@@ -118,7 +118,7 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
-    SystemServices system; // clock, settings store and user folders
+    SystemServices system;    // clock, settings store and user folders
     std::string error_report; // the last script error's report
     bool tracing = false;
 

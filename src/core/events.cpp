@@ -1,5 +1,6 @@
 // Events: raise (run now, or queue), the handler loop, due pending events, `event` and `doevent`.
 #include "core/events.h"
+#include "core/text_copy.h"
 
 #include <cstring>
 
@@ -96,7 +97,7 @@ void run_handler_loop(Engine& engine) {
         // A line without groups is split where it stands; any other line is expanded in the buffer.
         const int line = events.line_cursor;
         bool in_place = !image.has_groups(line);
-        if (!in_place) st.buffer.assign(image.statement(line));
+        if (!in_place) overwrite(st.buffer, image.statement(line));
         if (engine.tracing)
             engine.host().trace_statement(line, readable_line(in_place ? image.statement(line) : st.buffer));
 
@@ -116,7 +117,7 @@ void run_handler_loop(Engine& engine) {
         int cursor = events.line_cursor;
         if (result && cursor >= 0 && cursor < image.line_count() && !image.target(cursor).empty()) {
             std::string& target = st.target_buffer;
-            target.assign(image.target(cursor));
+            overwrite(target, image.target(cursor));
             if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target))
                 set_variable(engine, target, *result);
         }

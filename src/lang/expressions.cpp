@@ -159,7 +159,7 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
     std::int64_t magnitude_total = 0;
     std::int64_t number = 0;
     int digits = 0;
-    int sign = 1;         // the unary sign of the operand being read
+    int sign = 1;          // the unary sign of the operand being read
     int operator_sign = 1; // -1 when the operand follows a subtraction
     int operands = 1;
     for (char c : text) {

@@ -1,5 +1,6 @@
 // Variable store: a vector in creation order plus a name index, so lookups are not linear scans.
 #include "lang/variable_store.h"
+#include "core/text_copy.h"
 
 #include "core/text.h"
 
@@ -31,7 +32,7 @@ void VariableStore::store_element(int index, std::int32_t element, std::string_v
             variable.elements[static_cast<std::size_t>(i)].clear();
         variable.last = element;
     }
-    variable.elements[static_cast<std::size_t>(element)].assign(value);
+    overwrite(variable.elements[static_cast<std::size_t>(element)], value);
 }
 
 void VariableStore::store_whole_array(int index, std::string_view value) {

@@ -1,5 +1,6 @@
 // Reading and assigning through variable references, with indexes and dynamic names.
 #include "lang/variables.h"
+#include "core/text_copy.h"
 
 #include "core/interpreter.h"
 #include "core/messages.h"
@@ -48,7 +49,7 @@ bool read_reference(Engine& engine, std::string_view reference, std::string& out
     const Variable& variable = engine.variables.at(index);
     if (element >= 0) {
         if (element <= variable.last)
-            out.assign(variable.elements[static_cast<std::size_t>(element)]);
+            overwrite(out, variable.elements[static_cast<std::size_t>(element)]);
         else
             out.clear();
         return true;
