@@ -178,47 +178,46 @@ TextResult for_command(Engine& engine) {
     return unknown_command(engine);
 }
 
-TextResult if_command(Engine& engine) {
-    std::string_view word = engine.keyword(2);
+namespace {
+
+enum class ElseStops { Yes, No };
+
+// Moves the cursor forward to the matching `if.end` (or, when else stops the skip, to an `if.else` of
+// this `if`), counting nested `if` heads. Without a match the handler ends at the image's end.
+void skip_if(Engine& engine, ElseStops else_stops) {
     const ScriptImage& image = engine.image;
     int& cursor = engine.events.line_cursor;
+    int level = 1;
+    for (int line = cursor + 1; line < image.line_count(); ++line) {
+        std::string_view s = image.statement(line);
+        if (is_if_end(s)) {
+            if (--level == 0) {
+                cursor = line;
+                return;
+            }
+        } else if (is_if_else(s)) {
+            if (level == 1 && else_stops == ElseStops::Yes) {
+                cursor = line;
+                return;
+            }
+        } else if (is_if_line(s)) {
+            ++level;
+        }
+    }
+    cursor = image.line_count() - 1;
+}
+
+} // namespace
+
+TextResult if_command(Engine& engine) {
+    std::string_view word = engine.keyword(2);
     if (word == "end") return std::nullopt;
     if (word == "else") {
-        int level = 1;
-        for (int line = cursor + 1; line < image.line_count(); ++line) {
-            std::string_view s = image.statement(line);
-            if (is_if_end(s)) {
-                if (--level == 0) {
-                    cursor = line;
-                    return std::nullopt;
-                }
-            } else if (is_if_line(s) && !is_if_else(s)) {
-                ++level;
-            }
-        }
-        cursor = image.line_count() - 1; // no matching if.end: the handler ends at the image's end
+        // Reached at the end of the then-branch: go past the matching if.end.
+        skip_if(engine, ElseStops::No);
         return std::nullopt;
     }
-    if (!engine.argument(1).empty() && engine.argument(1)[0] == '0') {
-        int level = 1;
-        for (int line = cursor + 1; line < image.line_count(); ++line) {
-            std::string_view s = image.statement(line);
-            if (is_if_end(s)) {
-                if (--level == 0) {
-                    cursor = line;
-                    return std::nullopt;
-                }
-            } else if (is_if_else(s)) {
-                if (level == 1) {
-                    cursor = line;
-                    return std::nullopt;
-                }
-            } else if (is_if_line(s)) {
-                ++level;
-            }
-        }
-        cursor = image.line_count() - 1;
-    }
+    if (!engine.argument(1).empty() && engine.argument(1)[0] == '0') skip_if(engine, ElseStops::Yes);
     return std::nullopt;
 }
 
