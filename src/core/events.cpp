@@ -55,7 +55,7 @@ bool raise_event(Engine& engine, std::string_view name, RunMode mode, int window
     char full_buffer[limits::kEventNameBytes + 1];
     std::string_view group = scope == Scope::Window ? engine.windows.name_of(window) : std::string_view();
     std::size_t length = name.size() + (group.empty() ? 0 : group.size() + 1);
-    if (length > limits::kEventNameBytes) return false;
+    if (length > limits::kEventNameBytes || name.empty()) return false;
     std::memcpy(full_buffer, name.data(), name.size());
     if (!group.empty()) {
         full_buffer[name.size()] = ':';

@@ -23,7 +23,8 @@ bool splice(std::string& buf, std::size_t a, std::size_t b, std::string_view rep
     std::size_t tail = old_size - a - removed;
     if (new_size > old_size) buf.resize(new_size);
     char* data = buf.data();
-    if (replacement.size() != removed) std::memmove(data + a + replacement.size(), data + a + removed, tail);
+    if (replacement.size() != removed && tail != 0)
+        std::memmove(data + a + replacement.size(), data + a + removed, tail);
     if (!replacement.empty()) std::memcpy(data + a, replacement.data(), replacement.size());
     if (new_size < old_size) buf.resize(new_size);
     return true;
@@ -167,7 +168,7 @@ TextResult unknown_command(Engine& engine) {
     auto append = [&](std::string_view part) {
         std::size_t room = limits::kFunctionNameBytes - length;
         std::size_t count = part.size() < room ? part.size() : room;
-        std::memcpy(name + length, part.data(), count);
+        if (count != 0) std::memcpy(name + length, part.data(), count);
         length += count;
     };
     append(engine.keyword(1));

@@ -13,7 +13,7 @@ namespace rova {
 namespace {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
 bool byte_at_is(std::string_view text, std::size_t at, char byte) {
