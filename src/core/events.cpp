@@ -3,6 +3,7 @@
 #include "core/text_copy.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/domains.h"
 #include "core/interpreter.h"
@@ -94,20 +95,24 @@ void run_handler_loop(Engine& engine) {
             events.line_cursor = -1;
             return;
         }
-        // A line without groups is split where it stands; any other line is expanded in the buffer.
+        // A line without groups is split where it stands; a line whose groups are all plain variable
+        // reads is put together piece by piece; any other line is expanded in the statement buffer.
         const int line = events.line_cursor;
-        bool in_place = !image.has_groups(line);
-        if (!in_place) overwrite(st.buffer, image.statement(line));
-        if (engine.tracing)
-            engine.host().trace_statement(line, readable_line(in_place ? image.statement(line) : st.buffer));
+        std::optional<std::string_view> ready;
+        if (!image.has_groups(line))
+            ready = image.statement(line);
+        else if (!image.plain_read_pieces(line).empty())
+            ready = join_plain_reads(engine, line);
+        if (!ready) overwrite(st.buffer, image.statement(line));
+        if (engine.tracing) engine.host().trace_statement(line, readable_line(ready ? *ready : st.buffer));
 
         TextResult result;
         do {
             st.repeat = false;
-            if (in_place) {
+            if (ready) {
                 st.group_start = -1;
-                result = split_and_dispatch(engine, image.statement(line), TextPlace::Image);
-                in_place = false;
+                result = split_and_dispatch(engine, *ready, TextPlace::Stable);
+                ready.reset();
             } else {
                 result = evaluate_statement(engine, st.buffer);
             }
@@ -116,10 +121,15 @@ void run_handler_loop(Engine& engine) {
 
         int cursor = events.line_cursor;
         if (result && cursor >= 0 && cursor < image.line_count() && !image.target(cursor).empty()) {
-            std::string& target = st.target_buffer;
-            overwrite(target, image.target(cursor));
-            if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target))
-                set_variable(engine, target, *result);
+            if (image.has_plain_target(cursor)) {
+                int index = engine.variables.find_or_create(image.target(cursor));
+                engine.variables.store_element(index, 0, *result);
+            } else {
+                std::string& target = st.target_buffer;
+                overwrite(target, image.target(cursor));
+                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target))
+                    set_variable(engine, target, *result);
+            }
         }
         if (events.line_cursor == -1 || events.halt) return;
         if (++events.line_cursor > image.line_count()) report_script_error(engine, msg::kEndOfCode);

@@ -89,6 +89,30 @@ TextResult evaluate_statement(Engine& engine, std::string& buf) {
     return split_and_dispatch(engine, buf, TextPlace::Transient);
 }
 
+std::optional<std::string_view> join_plain_reads(Engine& engine, int line) {
+    std::string_view statement = engine.image.statement(line);
+    char* out = engine.statement.split_copy.get();
+    std::size_t length = 0;
+    for (const LinePiece& piece : engine.image.plain_read_pieces(line)) {
+        std::string_view text = statement.substr(piece.offset, piece.length);
+        if (piece.is_variable) {
+            int index = engine.variables.find(text);
+            text = std::string_view();
+            if (index >= 0) {
+                const Variable& variable = engine.variables.at(index);
+                if (variable.last >= 0) text = variable.elements[0];
+            }
+            for (char c : text) {
+                if (c == marker::kGroupOpen || c == marker::kGroupClose) return std::nullopt;
+            }
+        }
+        if (length + text.size() > limits::kStatementBytes) return std::nullopt;
+        if (!text.empty()) std::memcpy(out + length, text.data(), text.size());
+        length += text.size();
+    }
+    return std::string_view(out, length);
+}
+
 TextResult split_and_dispatch(Engine& engine, std::string_view text, TextPlace place) {
     StatementState& st = engine.statement;
     if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);

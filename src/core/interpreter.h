@@ -1,6 +1,7 @@
 // Statement evaluation: nested groups, splitting into fields, dispatch, script function calls, errors.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +20,15 @@ bool expand_groups(Engine& engine, std::string& buf);
 // Expands buf's groups, then splits and dispatches it.
 TextResult evaluate_statement(Engine& engine, std::string& buf);
 
-// Where a statement's text lives: a line of the image is never changed while the engine runs, so the
-// fields may point into it; any other text is copied first.
-enum class TextPlace { Image, Transient };
+// Where a statement's text lives: a stable text (a line of the image, which never changes while the
+// engine runs, or one already put together in the split buffer) is split where it stands; a transient
+// text is copied into the split buffer first.
+enum class TextPlace { Stable, Transient };
+
+// Puts together a line whose groups are all plain variable reads in the split buffer, where it stays
+// for the split (TextPlace::Stable). Nothing when a value holds group markers (they must be expanded
+// as the general path does) or the statement would be too long.
+std::optional<std::string_view> join_plain_reads(Engine& engine, int line);
 
 // Splits a statement into the keyword and argument fields, then dispatches it.
 TextResult split_and_dispatch(Engine& engine, std::string_view statement, TextPlace place);

@@ -41,6 +41,42 @@ KeywordHead keyword_head(std::string_view line) {
     return head;
 }
 
+bool is_plain_name(std::string_view name) {
+    if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
+    for (char c : name) {
+        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose) return false;
+    }
+    return true;
+}
+
+LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
+    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
+}
+
+// Splits a statement into literal and variable pieces when every group is a plain read; else nothing.
+std::vector<LinePiece> plain_read_pieces_of(std::string_view statement) {
+    std::vector<LinePiece> pieces;
+    std::size_t p = 0;
+    while (p < statement.size()) {
+        std::size_t open = statement.find(marker::kGroupOpen, p);
+        std::size_t stray_close = statement.find(marker::kGroupClose, p);
+        if (open == std::string_view::npos) {
+            if (stray_close != std::string_view::npos) return {};
+            pieces.push_back(piece(false, p, statement.size() - p));
+            break;
+        }
+        if (stray_close < open) return {};
+        std::size_t close = statement.find(marker::kGroupClose, open + 1);
+        if (close == std::string_view::npos) return {};
+        std::string_view content = statement.substr(open + 1, close - open - 1);
+        if (content.size() < 2 || content[0] != '&' || !is_plain_name(content.substr(1))) return {};
+        if (open > p) pieces.push_back(piece(false, p, open - p));
+        pieces.push_back(piece(true, open + 2, content.size() - 1));
+        p = close + 1;
+    }
+    return pieces;
+}
+
 } // namespace
 
 void ScriptImage::complement(std::span<char> bytes) {
@@ -91,6 +127,7 @@ Status ScriptImage::add_line(std::string_view text) {
     line.statement = std::string(statement);
     line.has_groups = statement.find(marker::kGroupOpen) != std::string_view::npos ||
                       statement.find(marker::kGroupClose) != std::string_view::npos;
+    line.plain_target = is_plain_name(line.target);
 
     KeywordHead head = keyword_head(statement);
     if (head.words >= 2 && head.second != "end" && head.second != "exit") {
@@ -111,6 +148,9 @@ Status ScriptImage::add_line(std::string_view text) {
         }
     }
     m_lines.push_back(std::move(line));
+    // The pieces point into the statement where it finally lives.
+    Line& stored = m_lines.back();
+    if (stored.has_groups) stored.pieces = plain_read_pieces_of(stored.statement);
     return ok();
 }
 

@@ -24,6 +24,13 @@ struct TransparentHash {
     }
 };
 
+// A piece of a statement: literal bytes, or the name of a variable whose value stands there.
+struct LinePiece {
+    bool is_variable;
+    std::uint32_t offset; // within the line's statement (lines move as the table grows)
+    std::uint32_t length;
+};
+
 struct EventEntry {
     std::string name;
     int line; // the `event` line itself; the handler starts on the next line
@@ -49,6 +56,11 @@ class ScriptImage {
     std::string_view target(int line) const { return m_lines[line].target; }
     // False when the statement holds no nested group: it runs as it stands, without being copied.
     bool has_groups(int line) const { return m_lines[line].has_groups; }
+    // A line whose groups are all plain variable reads (`&name`, no index, no dynamic name, no nesting),
+    // as pieces: literal text and variable names, in order. Empty for any other line.
+    std::span<const LinePiece> plain_read_pieces(int line) const { return m_lines[line].pieces; }
+    // True when the assignment target is a plain variable name: no index, no group, no dynamic name.
+    bool has_plain_target(int line) const { return m_lines[line].plain_target; }
 
     const std::vector<EventEntry>& events() const { return m_events; }
     const std::vector<FunctionEntry>& functions() const { return m_functions; }
@@ -64,6 +76,8 @@ class ScriptImage {
         std::string statement;
         std::string target;
         bool has_groups = false;
+        bool plain_target = false;
+        std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
 

@@ -43,6 +43,18 @@ TEST_F(Interpreter, GroupsExpandInnermostFirstLeftToRight) {
     EXPECT_EQ(var("w"), "1");
 }
 
+TEST_F(Interpreter, SplicedValuesAreExpandedAgainWhenTheyHoldGroups) {
+    // A value that carries group markers is read as groups once spliced in, on every path.
+    load_lines(engine, {"event.go()", "&r=s({&s})", "&q=s({&s}{&missing}{&t})", "&e[]=s()", "&w=s([{&e}])",
+                        "event.end()"});
+    engine.variables.store_element(engine.variables.find_or_create("s"), 0, "\x0E&t\x0F!");
+    engine.variables.store_element(engine.variables.find_or_create("t"), 0, "X");
+    run();
+    EXPECT_EQ(var("r"), "X!");
+    EXPECT_EQ(var("q"), "X!X");
+    EXPECT_EQ(var("w"), "[]"); // an emptied array reads ""
+}
+
 TEST_F(Interpreter, NoTextAssignsNothingAndEmptyTextEmpties) {
     load_lines(engine,
                {"event.go()", "&a=s(keep)", "&b=s(x)", "&a=doevent.nothing()", "&b=s()", "event.end()"});
