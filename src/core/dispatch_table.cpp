@@ -22,6 +22,8 @@ constexpr DomainEntry kDomains[] = {
     {"while", while_command},
     {"var", var_domain},
     {"http", http_command},
+    {"app", app_command},
+    {"system", system_command},
 };
 
 } // namespace

@@ -23,6 +23,8 @@ TextResult function_command(Engine& engine);
 TextResult return_command(Engine& engine);
 TextResult while_command(Engine& engine);
 TextResult var_domain(Engine& engine);
+TextResult app_command(Engine& engine);
+TextResult system_command(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.
 std::span<const DomainEntry> domain_table();
