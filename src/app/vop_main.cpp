@@ -14,6 +14,7 @@ int expand_command(std::span<const std::string_view> args);
 int pack_command(std::span<const std::string_view> args);
 int unpack_command(std::span<const std::string_view> args);
 int info_command(std::span<const std::string_view> args);
+int run_command(std::span<const std::string_view> args);
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr SubCommandEntry kSubCommands[] = {
      "[--sources] [--filter NAMES]"},
     {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
     {"info", info_command, "vop info PACKAGE.vop"},
+    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace]"},
 };
 
 void print_usage(std::FILE* out) {

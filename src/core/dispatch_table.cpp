@@ -26,6 +26,8 @@ constexpr DomainEntry kDomains[] = {
     {"str", str_domain},
     {"path", path_domain},
     {"http", http_command},
+    {"app", app_command},
+    {"system", system_command},
     {"vop", vop_domain},
     {"reg", reg_domain},
 };

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/engine_host.h"
 #include "core/limits.h"
 #include "core/package_state.h"
@@ -15,6 +17,7 @@
 #include "core/text.h"
 #include "lang/variable_store.h"
 #include "system/system_services.h"
+#include "ui/window_table.h"
 
 namespace rova {
 
@@ -72,6 +75,9 @@ struct EventState {
     bool terminating = false;             // the call depth ran away: no more statements run
     int handler_nesting = 0;              // handler loops running, one inside another through run-now raises
     std::uint64_t handler_generation = 0; // counts handler starts: a statement notices it was overtaken
+    // Set from another thread (the run's time limit): the running handler stops before its next statement.
+    const std::atomic<bool>* interrupt = nullptr;
+    bool interrupted() const { return interrupt && interrupt->load(std::memory_order_relaxed); }
 };
 
 struct ForFrame {
@@ -119,6 +125,8 @@ class Engine {
     WindowGroups windows;
     PackageState package;
     SystemServices system;    // clock, settings store and user folders
+    AppState app;
+    WindowTable window_table;
     std::string error_report; // the last script error's report
     bool tracing = false;
 

@@ -91,7 +91,8 @@ void run_handler_loop(Engine& engine) {
     StatementState& st = engine.statement;
     const ScriptImage& image = engine.image;
     for (;;) {
-        if (events.line_cursor < 0 || events.line_cursor >= image.line_count() || events.terminating) {
+        if (events.line_cursor < 0 || events.line_cursor >= image.line_count() || events.terminating ||
+            events.interrupted()) {
             events.line_cursor = -1;
             return;
         }

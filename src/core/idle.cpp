@@ -1,0 +1,17 @@
+#include "core/idle.h"
+
+#include "core/engine.h"
+#include "core/events.h"
+#include "ui/window_table.h"
+
+namespace rova {
+
+long run_idle_handler(Engine& engine) {
+    position_sync_pass(engine);
+    run_due_events(engine);
+    if (engine.statement.stop) return -1;
+    if (engine.app.booster) return 0;
+    return milliseconds_to_next_event(engine);
+}
+
+} // namespace rova

@@ -1,0 +1,28 @@
+#include "core/shutdown.h"
+
+#include "core/engine.h"
+#include "core/events.h"
+#include "ui/window_table.h"
+
+namespace rova {
+
+bool shutdown(Engine& engine) {
+    if (engine.statement.stop) return true;
+    engine.app.cancel_close = false;
+    raise_event(engine, "unload", RunMode::Now, 0, Scope::Window);
+    raise_event(engine, "terminate", RunMode::Now, 0, Scope::Window);
+    if (engine.app.cancel_close) {
+        // The script refused: whatever `app.close` asked of the running handler no longer holds.
+        engine.events.halt = false;
+        return false;
+    }
+    engine.app.shutdown_done = true;
+    engine.statement.stop = true;
+    for (int i = kWindowSlots - 1; i >= 1; --i)
+        unload_window(engine, i);
+    unload_window(engine, 0);
+    engine.host().request_quit();
+    return true;
+}
+
+} // namespace rova

@@ -1,0 +1,107 @@
+// What the engine needs from the window system: forms, the event loop with its idle hook, message
+// boxes, the clock and processes. Engine code includes only this header; the Qt implementation lives
+// beside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rova::platform {
+
+enum class MouseButton { Left, Right, Middle };
+
+// What a form reports. The engine's window table implements it once per window.
+class FormEvents {
+  public:
+    virtual ~FormEvents() = default;
+    virtual void mouse_down(MouseButton button, int x, int y) = 0;
+    virtual void mouse_up(MouseButton button, int x, int y) = 0;
+    virtual void mouse_move(int x, int y) = 0;
+    virtual void double_click() = 0;
+    virtual void wheel(bool up) = 0;
+    virtual void key_down(int key, bool escape_held) = 0;
+    virtual void key_press(char character) = 0;
+    virtual void key_up(int key) = 0;
+    virtual void mouse_enter() = 0;
+    virtual void mouse_leave() = 0;
+    // The user or the window manager asks to close the form; the form stays unless the engine frees it.
+    virtual void close_requested() = 0;
+    virtual void moved() = 0;
+    virtual void resized() = 0;
+    virtual void activated(bool active) = 0;
+    virtual void window_timer() = 0;
+};
+
+// One frameless top-level (or child) window.
+class Form {
+  public:
+    virtual ~Form() = default;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool is_visible() const = 0;
+    virtual void set_stay_on_top(bool on) = 0;
+    // Without a taskbar entry the window is a tool window; hidden mode also never takes activation.
+    virtual void set_taskbar_entry(bool on) = 0;
+    virtual void set_no_activate(bool on) = 0;
+    virtual void set_parent_form(Form* parent) = 0;
+    virtual void move_to(int left, int top) = 0;
+    virtual void resize_to(int width, int height) = 0;
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void take_focus() = 0;
+    // 0 stops the window timer.
+    virtual void set_window_timer(int interval_ms) = 0;
+};
+
+// Answers of a message box, as scripts see them.
+enum class BoxAnswer { Failed = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct DialogRequest {
+    std::string caption;
+    std::string text;
+    int buttons = 0; // 0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel
+    int default_button = 1; // 1..3
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // The event loop. `idle` runs each time the loop is about to wait; it answers how many milliseconds
+    // may pass before it must run again (-1: only when something else happens, 0: at once).
+    virtual void set_idle_hook(std::function<long()> idle) = 0;
+    virtual void run_loop() = 0;
+    virtual void quit_loop() = 0; // the loop ends; before it runs, it ends at once
+    // Runs the function on the loop's thread; callable from any thread.
+    virtual void post(std::function<void()> work) = 0;
+    // Lets the loop handle what is waiting, then returns.
+    virtual void process_events() = 0;
+
+    virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+
+    // A modal box with the text (line breaks already in place) and an OK button.
+    virtual void message_box(std::string_view text) = 0;
+    virtual BoxAnswer dialog(const DialogRequest& request) = 0;
+
+    virtual void set_application_title(std::string_view title) = 0;
+    virtual std::string application_title() const = 0;
+    virtual bool set_application_icon(const std::string& file) = 0;
+    virtual void minimize_all() = 0;
+    virtual void restore_all() = 0;
+    virtual int screen_width() const = 0;
+    virtual int screen_height() const = 0;
+
+    // Starts a program with the arguments, without a shell. The process id, or -1.
+    virtual long start_process(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// The POSIX form of Platform::start_process; finished children are reaped so none lingers.
+long spawn_process(const std::string& program, const std::vector<std::string>& arguments);
+
+} // namespace rova::platform

@@ -1,0 +1,201 @@
+#include "platform/qt_form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace rova::platform {
+
+namespace {
+
+MouseButton button_of(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return MouseButton::Right;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::Left;
+    }
+}
+
+// Scripts see Windows virtual-key codes: letters and digits are their capitals, the rest mapped here.
+int virtual_key(const QKeyEvent& event) {
+    const int key = event.key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+    switch (key) {
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+    return key & 0xFF;
+}
+
+} // namespace
+
+QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(events) {
+    setObjectName("rovAvudarWin");
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::gray);
+    setPalette(palette);
+    QWidget::resize(0, 0);
+    QObject::connect(&m_window_timer, &QTimer::timeout, this, [this] { m_events.window_timer(); });
+}
+
+void QtForm::show() {
+    QWidget::show();
+}
+
+void QtForm::set_flag(Qt::WindowType flag, bool on) {
+    const bool was_visible = isVisible();
+    setWindowFlag(flag, on); // hides a top-level window: show it again
+    if (was_visible) QWidget::show();
+}
+
+void QtForm::set_stay_on_top(bool on) {
+    set_flag(Qt::WindowStaysOnTopHint, on);
+}
+
+void QtForm::set_taskbar_entry(bool on) {
+    if (parentWidget()) return;
+    const bool was_visible = isVisible();
+    Qt::WindowFlags flags = windowFlags();
+    flags &= ~Qt::WindowType_Mask;
+    flags |= on ? Qt::Window : Qt::Tool;
+    setWindowFlags(flags);
+    if (was_visible) QWidget::show();
+}
+
+void QtForm::set_no_activate(bool on) {
+    setAttribute(Qt::WA_ShowWithoutActivating, on);
+    set_flag(Qt::WindowDoesNotAcceptFocus, on);
+}
+
+void QtForm::set_parent_form(Form* parent) {
+    auto* widget = dynamic_cast<QtForm*>(parent);
+    const bool was_visible = isVisible();
+    setParent(widget, widget ? Qt::Widget : (Qt::FramelessWindowHint | Qt::Tool));
+    if (was_visible) QWidget::show();
+}
+
+void QtForm::set_window_timer(int interval_ms) {
+    if (interval_ms <= 0) {
+        m_window_timer.stop();
+        return;
+    }
+    m_window_timer.start(interval_ms);
+}
+
+void QtForm::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    m_events.mouse_down(button_of(event->button()), at.x(), at.y());
+}
+
+void QtForm::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    m_events.mouse_up(button_of(event->button()), at.x(), at.y());
+}
+
+void QtForm::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    m_events.mouse_move(at.x(), at.y());
+}
+
+void QtForm::mouseDoubleClickEvent(QMouseEvent*) {
+    m_events.double_click();
+}
+
+void QtForm::wheelEvent(QWheelEvent* event) {
+    m_events.wheel(event->angleDelta().y() > 0);
+}
+
+void QtForm::keyPressEvent(QKeyEvent* event) {
+    const int key = virtual_key(*event);
+    if (key == 0x1B && !event->isAutoRepeat()) m_escape_held = true;
+    m_events.key_down(key, m_escape_held);
+    const QString text = event->text();
+    if (!text.isEmpty()) {
+        const QByteArray bytes = text.toLocal8Bit();
+        if (!bytes.isEmpty()) m_events.key_press(bytes[0]);
+    }
+}
+
+void QtForm::keyReleaseEvent(QKeyEvent* event) {
+    const int key = virtual_key(*event);
+    if (event->isAutoRepeat()) return;
+    if (key == 0x1B) m_escape_held = false;
+    m_events.key_up(key);
+}
+
+void QtForm::enterEvent(QEnterEvent*) {
+    m_events.mouse_enter();
+}
+
+void QtForm::leaveEvent(QEvent*) {
+    m_events.mouse_leave();
+}
+
+void QtForm::closeEvent(QCloseEvent* event) {
+    // The engine decides whether the form goes: it frees the form itself.
+    event->ignore();
+    m_events.close_requested();
+}
+
+void QtForm::moveEvent(QMoveEvent*) {
+    m_events.moved();
+}
+
+void QtForm::resizeEvent(QResizeEvent*) {
+    if (isVisible()) m_events.resized();
+}
+
+bool QtForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) m_events.activated(true);
+    if (event->type() == QEvent::WindowDeactivate) m_events.activated(false);
+    return QWidget::event(event);
+}
+
+} // namespace rova::platform

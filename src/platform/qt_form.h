@@ -1,0 +1,54 @@
+// A frameless QWidget that forwards its input to FormEvents.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/platform.h"
+
+namespace rova::platform {
+
+class QtForm final : public QWidget, public Form {
+  public:
+    explicit QtForm(FormEvents& events);
+
+    void show() override;
+    void hide() override { QWidget::hide(); }
+    bool is_visible() const override { return QWidget::isVisible(); }
+    void set_stay_on_top(bool on) override;
+    void set_taskbar_entry(bool on) override;
+    void set_no_activate(bool on) override;
+    void set_parent_form(Form* parent) override;
+    void move_to(int left, int top) override { QWidget::move(left, top); }
+    void resize_to(int width, int height) override { QWidget::resize(width, height); }
+    int left() const override { return QWidget::x(); }
+    int top() const override { return QWidget::y(); }
+    int width() const override { return QWidget::width(); }
+    int height() const override { return QWidget::height(); }
+    void take_focus() override { QWidget::setFocus(); }
+    void set_window_timer(int interval_ms) override;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void set_flag(Qt::WindowType flag, bool on);
+
+    FormEvents& m_events;
+    QTimer m_window_timer;
+    bool m_escape_held = false;
+};
+
+} // namespace rova::platform

@@ -1,0 +1,204 @@
+#include "platform/qt_platform.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/qt_form.h"
+
+namespace rova::platform {
+
+namespace {
+
+QString shown_text(std::string_view text) {
+    // Valid UTF-8 reads as UTF-8, anything else as Windows-1252 (close enough: Latin-1 for the upper half).
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QString decoded = QString::fromUtf8(bytes);
+    if (decoded.contains(QChar::ReplacementCharacter)) decoded = QString::fromLatin1(bytes);
+    return decoded;
+}
+
+void print_line(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The buttons of each dialog kind, in order, as answers.
+std::vector<BoxAnswer> buttons_of(int kind) {
+    switch (kind) {
+    case 1:
+        return {BoxAnswer::Ok, BoxAnswer::Cancel};
+    case 2:
+        return {BoxAnswer::Abort, BoxAnswer::Retry, BoxAnswer::Ignore};
+    case 3:
+        return {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Cancel};
+    case 4:
+        return {BoxAnswer::Yes, BoxAnswer::No};
+    case 5:
+        return {BoxAnswer::Retry, BoxAnswer::Cancel};
+    default:
+        return {BoxAnswer::Ok};
+    }
+}
+
+QMessageBox::StandardButton standard_button(BoxAnswer answer) {
+    switch (answer) {
+    case BoxAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case BoxAnswer::Abort:
+        return QMessageBox::Abort;
+    case BoxAnswer::Retry:
+        return QMessageBox::Retry;
+    case BoxAnswer::Ignore:
+        return QMessageBox::Ignore;
+    case BoxAnswer::Yes:
+        return QMessageBox::Yes;
+    case BoxAnswer::No:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+class QtPlatform final : public Platform {
+  public:
+    QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
+        if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        m_app = std::make_unique<QApplication>(argc, argv);
+        m_app->setQuitOnLastWindowClosed(false);
+        m_wake = std::make_unique<QTimer>();
+        m_wake->setSingleShot(true);
+        QObject::connect(m_wake.get(), &QTimer::timeout, [] {}); // waking the loop is all it does
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [this] { run_idle(); });
+    }
+
+    void set_idle_hook(std::function<long()> idle) override { m_idle = std::move(idle); }
+
+    void run_loop() override {
+        if (m_quit_requested) return;
+        m_app->exec();
+    }
+
+    void quit_loop() override {
+        m_quit_requested = true;
+        m_app->quit();
+    }
+
+    void post(std::function<void()> work) override {
+        QMetaObject::invokeMethod(m_app.get(), std::move(work), Qt::QueuedConnection);
+    }
+
+    void process_events() override { QApplication::processEvents(); }
+
+    std::unique_ptr<Form> create_form(FormEvents& events) override {
+        return std::make_unique<QtForm>(events);
+    }
+
+    void message_box(std::string_view text) override {
+        if (m_headless) {
+            print_line(text);
+            return;
+        }
+        QMessageBox box(QMessageBox::NoIcon, shown_text(m_title), shown_text(text), QMessageBox::Ok);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    }
+
+    BoxAnswer dialog(const DialogRequest& request) override {
+        const std::vector<BoxAnswer> buttons = buttons_of(request.buttons);
+        const int chosen =
+            request.default_button >= 1 && request.default_button <= static_cast<int>(buttons.size())
+                ? request.default_button - 1
+                : 0;
+        if (m_headless) {
+            print_line(request.text);
+            return buttons[static_cast<std::size_t>(chosen)];
+        }
+        QMessageBox box(QMessageBox::NoIcon, shown_text(request.caption), shown_text(request.text));
+        for (BoxAnswer answer : buttons)
+            box.addButton(standard_button(answer));
+        box.setDefaultButton(standard_button(buttons[static_cast<std::size_t>(chosen)]));
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        const int pressed = box.exec();
+        for (BoxAnswer answer : buttons) {
+            if (pressed == standard_button(answer)) return answer;
+        }
+        return BoxAnswer::Cancel;
+    }
+
+    void set_application_title(std::string_view title) override {
+        m_title.assign(title);
+        QApplication::setApplicationDisplayName(shown_text(title));
+    }
+    std::string application_title() const override { return m_title; }
+
+    bool set_application_icon(const std::string& file) override {
+        QIcon icon(QString::fromLocal8Bit(file.c_str()));
+        if (icon.isNull()) return false;
+        QApplication::setWindowIcon(icon);
+        return true;
+    }
+
+    void minimize_all() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible()) widget->showMinimized();
+    }
+    void restore_all() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isMinimized()) widget->showNormal();
+    }
+
+    int screen_width() const override {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().width() : 0;
+    }
+    int screen_height() const override {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().height() : 0;
+    }
+
+    long start_process(const std::string& program, const std::vector<std::string>& arguments) override {
+        return spawn_process(program, arguments);
+    }
+
+  private:
+    // Runs when the loop is about to wait. A nested loop (a modal box opened by a handler) does not run
+    // the engine's idle work again: its events wait in the pending list until the outer loop idles.
+    void run_idle() {
+        if (m_in_idle || !m_idle) return;
+        m_in_idle = true;
+        const long wait = m_idle();
+        m_in_idle = false;
+        if (wait >= 0) {
+            m_wake->start(static_cast<int>(std::min<long>(wait, 1'000'000)));
+        } else {
+            m_wake->stop();
+        }
+    }
+
+    bool m_headless;
+    bool m_quit_requested = false;
+    bool m_in_idle = false;
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QTimer> m_wake; // after the application: it goes first
+    std::function<long()> m_idle;
+    std::string m_title;
+};
+
+} // namespace
+
+std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless) {
+    return std::make_unique<QtPlatform>(argc, argv, headless);
+}
+
+} // namespace rova::platform
