@@ -6,6 +6,7 @@ namespace rova {
 
 TextResult s_command(Engine& engine) {
     std::string_view value = engine.argument(1);
+    if (auto sum = numeric_small_sum(value)) return integer_to_text(*sum);
     if (is_numeric_expression(value)) return integer_to_text(evaluate_integer(value, 0));
     return std::string(value);
 }

@@ -38,7 +38,8 @@ struct StatementState {
     bool repeat = false;       // the buffer holds a statement to evaluate before the cursor moves on
     bool stop = false;         // shutdown: every dispatch returns no text, raise event refuses everything
     std::string target_buffer; // an assignment target while its groups are expanded
-    std::string read_scratch;  // a variable's value on its way into the buffer
+    std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
+    std::string read_scratch;        // a variable's value on its way into the buffer
 };
 
 struct CallFrame {
@@ -124,7 +125,7 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
-    SystemServices system;    // clock, settings store and user folders
+    SystemServices system; // clock, settings store and user folders
     AppState app;
     WindowTable window_table;
     std::string error_report; // the last script error's report

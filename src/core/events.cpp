@@ -99,6 +99,8 @@ void run_handler_loop(Engine& engine) {
         // A line without groups is split where it stands; a line whose groups are all plain variable
         // reads is put together piece by piece; any other line is expanded in the statement buffer.
         const int line = events.line_cursor;
+        if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
+            st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
         std::optional<std::string_view> ready;
         if (!image.has_groups(line))
             ready = image.statement(line);
@@ -123,7 +125,9 @@ void run_handler_loop(Engine& engine) {
         int cursor = events.line_cursor;
         if (result && cursor >= 0 && cursor < image.line_count() && !image.target(cursor).empty()) {
             if (image.has_plain_target(cursor)) {
-                int index = engine.variables.find_or_create(image.target(cursor));
+                int index = engine.variables.find_or_create(
+                    image.target(cursor),
+                    st.variable_hints[static_cast<std::size_t>(image.target_hint_slot(cursor))]);
                 engine.variables.store_element(index, 0, *result);
             } else {
                 std::string& target = st.target_buffer;

@@ -96,7 +96,8 @@ std::optional<std::string_view> join_plain_reads(Engine& engine, int line) {
     for (const LinePiece& piece : engine.image.plain_read_pieces(line)) {
         std::string_view text = statement.substr(piece.offset, piece.length);
         if (piece.is_variable) {
-            int index = engine.variables.find(text);
+            int index = engine.variables.find(
+                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
             text = std::string_view();
             if (index >= 0) {
                 const Variable& variable = engine.variables.at(index);

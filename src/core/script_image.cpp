@@ -50,7 +50,7 @@ bool is_plain_name(std::string_view name) {
 }
 
 LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
-    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
+    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), -1};
 }
 
 // Splits a statement into literal and variable pieces when every group is a plain read; else nothing.
@@ -128,6 +128,7 @@ Status ScriptImage::add_line(std::string_view text) {
     line.has_groups = statement.find(marker::kGroupOpen) != std::string_view::npos ||
                       statement.find(marker::kGroupClose) != std::string_view::npos;
     line.plain_target = is_plain_name(line.target);
+    if (line.plain_target) line.target_hint_slot = m_hint_slots++;
 
     KeywordHead head = keyword_head(statement);
     if (head.words >= 2 && head.second != "end" && head.second != "exit") {
@@ -151,6 +152,9 @@ Status ScriptImage::add_line(std::string_view text) {
     // The pieces point into the statement where it finally lives.
     Line& stored = m_lines.back();
     if (stored.has_groups) stored.pieces = plain_read_pieces_of(stored.statement);
+    for (LinePiece& piece : stored.pieces) {
+        if (piece.is_variable) piece.hint_slot = m_hint_slots++;
+    }
     return ok();
 }
 

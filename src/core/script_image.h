@@ -29,6 +29,7 @@ struct LinePiece {
     bool is_variable;
     std::uint32_t offset; // within the line's statement (lines move as the table grows)
     std::uint32_t length;
+    int hint_slot; // for a variable: where the engine remembers the variable index it found last
 };
 
 struct EventEntry {
@@ -61,6 +62,9 @@ class ScriptImage {
     std::span<const LinePiece> plain_read_pieces(int line) const { return m_lines[line].pieces; }
     // True when the assignment target is a plain variable name: no index, no group, no dynamic name.
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
+    int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
+    // Plain variable names in the image each get a slot where the engine keeps the last index found.
+    int hint_slot_count() const { return m_hint_slots; }
 
     const std::vector<EventEntry>& events() const { return m_events; }
     const std::vector<FunctionEntry>& functions() const { return m_functions; }
@@ -77,6 +81,7 @@ class ScriptImage {
         std::string target;
         bool has_groups = false;
         bool plain_target = false;
+        int target_hint_slot = -1;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
@@ -85,6 +90,7 @@ class ScriptImage {
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;
+    int m_hint_slots = 0;
     // Indexes into m_events by name, and the first function of each name: lookups are not linear scans.
     std::unordered_map<std::string, std::vector<int>, TransparentHash, std::equal_to<>> m_handlers_by_name;
     std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_function_by_name;

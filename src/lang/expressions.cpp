@@ -191,6 +191,17 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
 
 } // namespace
 
+std::optional<std::int32_t> numeric_small_sum(std::string_view text) {
+    // A numeric expression has no spaces and at least one digit.
+    bool digit = false;
+    for (char c : text) {
+        if (c == ' ') return std::nullopt;
+        if (c >= '0' && c <= '9') digit = true;
+    }
+    if (!digit) return std::nullopt;
+    return evaluate_small_sum(text);
+}
+
 std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
     if (text.empty()) return fallback;
     if (auto exact = evaluate_small_sum(text)) return *exact;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback);
 // Not empty, only digits, + - * / and parenthesis bytes, and at least one digit. A space makes a text
 // not numeric.
 bool is_numeric_expression(std::string_view text);
+
+// The value of a numeric expression made only of digits, '+' and '-' whose operands and sum are small
+// enough to be exact; nothing for any other text (which then takes the general path).
+std::optional<std::int32_t> numeric_small_sum(std::string_view text);
 
 // "0", or the decimal digits with a leading "-" for negatives. Writes into a caller's buffer, which
 // receives at most 11 bytes; returns the count.

@@ -28,6 +28,18 @@ class VariableStore {
     int find(std::string_view name) const;
     // Variable index of the exact name; a missing name is appended with element 0 = "".
     int find_or_create(std::string_view name);
+    // The same lookups, trying the index remembered in `hint` first (a hint that names another
+    // variable, or none, is simply replaced).
+    int find(std::string_view name, int& hint) const {
+        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+            return hint;
+        return hint = find(name);
+    }
+    int find_or_create(std::string_view name, int& hint) {
+        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+            return hint;
+        return hint = find_or_create(name);
+    }
     Variable& at(int index) { return m_variables[static_cast<std::size_t>(index)]; }
     const Variable& at(int index) const { return m_variables[static_cast<std::size_t>(index)]; }
 

@@ -17,7 +17,7 @@ class BoundedHost final : public rova::EngineHost {
     void request_quit() override {}
     void fatal_message_box(std::string_view) override {}
     void trace_statement(int, std::string_view) override {
-        if (++m_statements > 20000 && m_engine != nullptr) m_engine->events.terminating = true;
+        if (++m_statements > 5000 && m_engine != nullptr) m_engine->events.terminating = true;
     }
 
   private:
