@@ -26,6 +26,7 @@ constexpr DomainEntry kDomains[] = {
     {"str", str_domain},
     {"path", path_domain},
     {"http", http_command},
+    {"system", system_domain},
     {"vop", vop_domain},
     {"reg", reg_domain},
 };

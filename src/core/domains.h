@@ -28,6 +28,7 @@ TextResult path_domain(Engine& engine);
 TextResult reg_domain(Engine& engine);
 TextResult num_domain(Engine& engine);
 TextResult str_domain(Engine& engine);
+TextResult system_domain(Engine& engine);
 TextResult vop_domain(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.

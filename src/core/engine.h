@@ -14,6 +14,9 @@
 #include "core/script_image.h"
 #include "core/text.h"
 #include "lang/variable_store.h"
+#include "platform/desktop.h"
+#include "platform/headless_desktop.h"
+#include "system/system_command_state.h"
 #include "system/system_services.h"
 
 namespace rova {
@@ -106,6 +109,10 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     EngineHost& host() { return *m_host; }
+    // Message boxes, clipboard, message loop and sound; a HeadlessDesktop of the engine's own until the
+    // program puts its desktop in place (nullptr goes back to the engine's own).
+    Desktop& desktop() { return *m_desktop; }
+    void use_desktop(Desktop* desktop) { m_desktop = desktop != nullptr ? desktop : &m_own_desktop; }
 
     std::string_view keyword(int n) const { return statement.keywords[static_cast<std::size_t>(n - 1)]; }
     std::string_view argument(int n) const { return statement.arguments[static_cast<std::size_t>(n - 1)]; }
@@ -118,13 +125,16 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
-    SystemServices system; // clock, settings store and user folders
-    std::string error_report; // the last script error's report
+    SystemServices system;             // clock, settings store and user folders
+    SystemCommandState system_command; // switches, platform id and child processes of `system`
+    std::string error_report;          // the last script error's report
     bool tracing = false;
 
   private:
     std::unique_ptr<PlainHost> m_own_host;
     EngineHost* m_host;
+    HeadlessDesktop m_own_desktop;
+    Desktop* m_desktop = &m_own_desktop;
 };
 
 } // namespace rova
