@@ -8,7 +8,7 @@
 
 namespace rova {
 
-class HeadlessDesktop final : public Desktop {
+class HeadlessDesktop : public Desktop {
   public:
     // Boxes go to the stream (standard output unless a test gives another).
     explicit HeadlessDesktop(std::FILE* output = stdout) : m_output(output) {}

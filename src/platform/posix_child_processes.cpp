@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,7 +40,8 @@ std::optional<int> try_reap(int pid) {
 // Waits for the child's end at most timeout_ms: through a process descriptor, or in short steps on
 // kernels without one.
 bool wait_for_end(int pid, int timeout_ms) {
-    int pidfd = pidfd_open(pid, 0);
+    int pidfd =
+        static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); // the C library declares no C linkage for it
     if (pidfd >= 0) {
         pollfd entry{pidfd, POLLIN, 0};
         int ready;
