@@ -92,7 +92,7 @@ TEST(SystemDomain, MachineReadings) {
 TEST(SystemDomain, SystemErrorNumbersAndTexts) {
     test::ScriptFixture fixture;
     EXPECT_EQ(fixture.result_of("system.winapi.errormsg(2)"), Text("No such file or directory"));
-    EXPECT_EQ(fixture.result_of("system.loadlibrary(/nonexistent/libnothing.so)"), Text("0"));
+    EXPECT_EQ(fixture.result_of("system.loadlibrary(\"/nonexistent/libnothing.so\")"), Text("0"));
     Text code = fixture.result_of("system.winapi.lasterror()");
     ASSERT_TRUE(code.has_value());
     EXPECT_NE(*code, "0"); // the failed load left its error number
