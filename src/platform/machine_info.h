@@ -45,10 +45,14 @@ std::optional<std::string> computer_name(std::size_t max_length);
 // The name of the user the engine runs as; nothing when the system does not say.
 std::optional<std::string> user_name(std::size_t max_length);
 
+// The error number the last failed call of this thread left (errno).
+int last_system_error();
+
 // The system's sentence for an error number.
 std::string system_error_text(int code);
 
-// Loads a shared library and keeps it loaded until the process ends; false when it cannot be loaded.
+// Loads a shared library and keeps it loaded until the process ends; false with errno set when it
+// cannot be loaded.
 bool load_shared_library(const std::string& file);
 
 enum class ThreadPriority { High, Normal, Low };

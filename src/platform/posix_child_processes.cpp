@@ -133,7 +133,10 @@ ChildProcesses::~ChildProcesses() {
 
 bool ChildProcesses::start(int slot, const SpawnRequest& request) {
     reap_finished();
-    if (!valid(slot)) return false;
+    if (!valid(slot)) {
+        errno = EINVAL;
+        return false;
+    }
     Slot& entry = m_slots[slot];
     detach(entry);
     std::optional<int> pid = spawn_child(request);

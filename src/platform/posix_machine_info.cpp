@@ -125,6 +125,10 @@ std::optional<std::string> user_name(std::size_t max_length) {
     return text;
 }
 
+int last_system_error() {
+    return errno;
+}
+
 std::string system_error_text(int code) {
     char buffer[256] = {};
     // The GNU form returns the text, which may or may not be the buffer.
@@ -133,9 +137,12 @@ std::string system_error_text(int code) {
 }
 
 bool load_shared_library(const std::string& file) {
-    if (file.empty()) return false;
+    errno = 0;
     // deliberate: the handle is kept for the life of the process, as a loaded library never unloads here.
-    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
+    if (!file.empty() && dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) return true;
+    // The loader does not always say why; a file it cannot use counts as missing.
+    if (errno == 0) errno = ENOENT;
+    return false;
 }
 
 void set_thread_priority(ThreadPriority priority) {

@@ -20,7 +20,8 @@ struct PresentationSwitches {
 
 struct SystemCommandState {
     PresentationSwitches switches;
-    int platform_id = 0; // 0 until the first `system.os`
+    int platform_id = 0;   // 0 until the first `system.os`
+    int last_os_error = 0; // the error number of the last operating-system call of this domain that failed
     ChildProcesses processes;
     std::filesystem::path power_supply_folder{kPowerSupplyFolder}; // tests point it at a folder of their own
 };

@@ -1,6 +1,5 @@
 // The `system` domain: machine state, the engine's own facts, programs and child processes, boxes, the
 // clipboard and the switches a script sets while it initializes.
-#include <cerrno>
 #include <string>
 
 #include "core/args.h"
@@ -117,7 +116,7 @@ TextResult ignore_critical_errors(Engine&) {
 }
 
 TextResult winapi_command(Engine& engine) {
-    int last_error = errno; // before anything below can change it
+    int last_error = engine.system_command.last_os_error;
     std::string_view word = engine.keyword(3);
     if (word == "lasterror") return number_text(last_error);
     if (word == "errormsg") return system_error_text(int_arg(engine, 1, last_error));
@@ -130,8 +129,14 @@ TextResult memory_info(Engine&) {
            number_text(memory.available_kib);
 }
 
+// Keeps the error number of a failed call for `system.winapi.lasterror`.
+bool noting_failure(Engine& engine, bool succeeded) {
+    if (!succeeded) engine.system_command.last_os_error = last_system_error();
+    return succeeded;
+}
+
 TextResult load_library(Engine& engine) {
-    return truth(load_shared_library(script_path(engine.argument(1))));
+    return truth(noting_failure(engine, load_shared_library(script_path(engine.argument(1)))));
 }
 
 TextResult last_error_report(Engine& engine) {
@@ -207,7 +212,7 @@ TextResult process_command(Engine& engine) {
     std::string_view word = engine.keyword(3);
     int slot = int_arg(engine, 1, 0);
     if (word == "create") {
-        bool created = processes.start(slot, process_request(engine));
+        bool created = noting_failure(engine, processes.start(slot, process_request(engine)));
         if (int_arg(engine, 5, 0) == 0) return truth(created);
         return number_text(processes.wait_and_release(slot, kProcessWaitMs).value_or(-1));
     }

@@ -81,6 +81,8 @@ TEST_F(SystemProcess, FailedStartsAndSlotsOutsideTheTable) {
     fixture.set("t", "/nonexistent/program --flag");
     EXPECT_EQ(fixture.result_of("system.process.create(0,,&t)"), Text("0"));
     EXPECT_EQ(fixture.result_of("system.process.getexitcode(0)"), Text("-1"));
+    EXPECT_EQ(fixture.result_of("system.winapi.lasterror()"), Text("2"));
+    EXPECT_EQ(fixture.result_of("system.winapi.errormsg()"), Text("No such file or directory"));
     EXPECT_EQ(fixture.result_of("system.process.create(0,,&t,,1)"), Text("-1"));
     EXPECT_EQ(fixture.result_of("system.process.create(0)"), Text("0")); // nothing to start
     fixture.set("t", "true");
