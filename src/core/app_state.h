@@ -15,12 +15,9 @@ struct AppState {
     std::string package_name;            // its file name without extension
     std::vector<std::string> parameters; // the engine's command-line parameters; [0] is the package path
     std::string engine_program;          // this executable, for starting further engines
-    std::string object_version;          // set by the script during initialisation
     bool keep_folder = false;            // `app.close(1)`: the working folder stays after the run
     bool cancel_close = false;           // a handler refused the close that is under way
     bool booster = false;                // the idle handler runs again at once
-    bool hidden = false;                 // hidden mode, chosen during `_initialize`
-    bool show_in_taskbar = false;        // the main window keeps a taskbar entry
     bool shutdown_done = false;
     platform::Platform* platform = nullptr; // none in tests that run without a window system
 };

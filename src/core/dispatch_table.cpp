@@ -27,7 +27,7 @@ constexpr DomainEntry kDomains[] = {
     {"path", path_domain},
     {"http", http_command},
     {"app", app_command},
-    {"system", system_command},
+    {"system", system_domain},
     {"vop", vop_domain},
     {"reg", reg_domain},
 };

@@ -28,9 +28,9 @@ TextResult path_domain(Engine& engine);
 TextResult reg_domain(Engine& engine);
 TextResult num_domain(Engine& engine);
 TextResult str_domain(Engine& engine);
+TextResult system_domain(Engine& engine);
 TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
-TextResult system_command(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.
 std::span<const DomainEntry> domain_table();

@@ -16,6 +16,9 @@
 #include "core/script_image.h"
 #include "core/text.h"
 #include "lang/variable_store.h"
+#include "platform/desktop.h"
+#include "platform/headless_desktop.h"
+#include "system/system_command_state.h"
 #include "system/system_services.h"
 #include "ui/window_table.h"
 
@@ -113,6 +116,10 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     EngineHost& host() { return *m_host; }
+    // Message boxes, clipboard, message loop and sound; a HeadlessDesktop of the engine's own until the
+    // program puts its desktop in place (nullptr goes back to the engine's own).
+    Desktop& desktop() { return *m_desktop; }
+    void use_desktop(Desktop* desktop) { m_desktop = desktop != nullptr ? desktop : &m_own_desktop; }
 
     std::string_view keyword(int n) const { return statement.keywords[static_cast<std::size_t>(n - 1)]; }
     std::string_view argument(int n) const { return statement.arguments[static_cast<std::size_t>(n - 1)]; }
@@ -125,7 +132,8 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
-    SystemServices system; // clock, settings store and user folders
+    SystemServices system;             // clock, settings store and user folders
+    SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
     std::string error_report; // the last script error's report
@@ -134,6 +142,8 @@ class Engine {
   private:
     std::unique_ptr<PlainHost> m_own_host;
     EngineHost* m_host;
+    HeadlessDesktop m_own_desktop;
+    Desktop* m_desktop = &m_own_desktop;
 };
 
 } // namespace rova

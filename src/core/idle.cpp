@@ -8,6 +8,7 @@ namespace rova {
 
 long run_idle_handler(Engine& engine) {
     position_sync_pass(engine);
+    engine.system_command.processes.reap_finished(); // no finished child stays a zombie
     run_due_events(engine);
     if (engine.statement.stop) return -1;
     if (engine.app.booster) return 0;

@@ -122,6 +122,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.app.platform = &platform;
+    engine.use_desktop(&platform.desktop());
     engine.app.package_path = package_path;
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;

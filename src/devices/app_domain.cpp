@@ -104,7 +104,7 @@ TextResult app_familyid(Engine& engine) {
 }
 
 TextResult app_version(Engine& engine) {
-    return engine.app.object_version;
+    return engine.system_command.switches.object_version;
 }
 
 TextResult app_getparam(Engine& engine) {

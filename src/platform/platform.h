@@ -3,6 +3,8 @@
 // beside it.
 #pragma once
 
+#include "platform/desktop.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +89,8 @@ class Platform {
 
     // A modal box with the text (line breaks already in place) and an OK button.
     virtual void message_box(std::string_view text) = 0;
+    // Boxes, clipboard, message loop and sound for the `system` commands.
+    virtual Desktop& desktop() = 0;
     virtual BoxAnswer dialog(const DialogRequest& request) = 0;
 
     virtual void set_application_title(std::string_view title) = 0;

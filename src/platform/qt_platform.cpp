@@ -1,4 +1,5 @@
 #include "platform/qt_platform.h"
+#include "platform/qt_desktop.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -104,6 +105,8 @@ class QtPlatform final : public Platform {
         return std::make_unique<QtForm>(events);
     }
 
+    Desktop& desktop() override { return m_desktop; }
+
     void message_box(std::string_view text) override {
         if (m_headless) {
             print_line(text);
@@ -187,6 +190,7 @@ class QtPlatform final : public Platform {
     }
 
     bool m_headless;
+    QtDesktop m_desktop{*this};
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QApplication> m_app;

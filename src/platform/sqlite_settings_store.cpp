@@ -1,11 +1,13 @@
 #include "platform/sqlite_settings_store.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/runtime_folder.h"
@@ -13,6 +15,9 @@
 namespace rova {
 
 namespace {
+
+// Opening attempts 20 ms apart while another engine sets up the same new database.
+constexpr int kSetUpAttempts = 250;
 
 constexpr int kBusyTimeoutMs = 10000;
 
@@ -110,10 +115,19 @@ Status SqliteSettingsStore::open() {
         return Error{"cannot open " + m_database.string() + ": " + message};
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Switching to the write-ahead log takes a lock that another engine opening at the same moment may
-    // hold; the busy handler waits for it.
-    bool set_up = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
-                  exec(db, "BEGIN IMMEDIATE") && exec(db, kSchema) && exec(db, "COMMIT");
+    // Switching a new database to the write-ahead log needs a lock that another engine opening it at the
+    // same moment may hold, and SQLite answers "busy" at once there instead of calling the busy handler:
+    // try again for a while.
+    bool set_up = false;
+    for (int attempt = 0; attempt < kSetUpAttempts && !set_up; ++attempt) {
+        set_up = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
+                 exec(db, "BEGIN IMMEDIATE") && exec(db, kSchema) && exec(db, "COMMIT");
+        if (set_up) break;
+        int code = sqlite3_errcode(db) & 0xFF;
+        if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+        if (code != SQLITE_BUSY && code != SQLITE_LOCKED) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (!set_up) {
         std::string message = sqlite3_errmsg(db);
         sqlite3_close_v2(db);

@@ -76,14 +76,14 @@ bool create_main_window(Engine& engine) {
     engine.windows.names[0].clear();
     record.focus_skip = 2;
     record.load_pending = true;
-    if (!engine.app.hidden) record.form->set_stay_on_top(true);
-    if (engine.app.hidden) {
+    if (!engine.system_command.switches.hidden) record.form->set_stay_on_top(true);
+    if (engine.system_command.switches.hidden) {
         record.form->set_taskbar_entry(false);
         record.form->set_no_activate(true);
         record.form->move_to(0, 0);
         record.form->resize_to(0, 0);
     } else {
-        record.form->set_taskbar_entry(engine.app.show_in_taskbar);
+        record.form->set_taskbar_entry(engine.system_command.switches.show_in_taskbar);
     }
     return true;
 }
@@ -91,14 +91,14 @@ bool create_main_window(Engine& engine) {
 void finish_main_window_load(Engine& engine) {
     WindowRecord& record = engine.window_table.slots[0];
     if (!record.form || !record.load_pending) return;
-    if (engine.app.hidden)
+    if (engine.system_command.switches.hidden)
         record.form->hide();
     else
         record.form->set_stay_on_top(true);
     record.load_pending = false;
     raise_event(engine, "load", RunMode::Now, 0, Scope::Window);
     // The load handler may have ended the run and freed the form.
-    if (!engine.app.hidden && engine.window_table.slots[0].form) engine.window_table.slots[0].form->show();
+    if (!engine.system_command.switches.hidden && engine.window_table.slots[0].form) engine.window_table.slots[0].form->show();
 }
 
 TextResult create_window(Engine& engine, bool child) {

@@ -201,6 +201,31 @@ TEST_F(Reg, ValuesSurviveTheEngineAndAKilledProcess) {
     EXPECT_EQ(store.read(SettingsRoot::CurrentUser, "Software\\vezezizid\\[Shared]\\run", "second"), "also");
 }
 
+TEST_F(Reg, EnginesOpeningANewStoreTogetherAllSucceed) {
+    // Several engines starting at once all create and set up the same new database.
+    constexpr int kEngines = 8;
+    pid_t children[kEngines] = {};
+    for (int engine = 0; engine < kEngines; ++engine) {
+        children[engine] = fork();
+        ASSERT_GE(children[engine], 0);
+        if (children[engine] == 0) {
+            SqliteSettingsStore store(test::settings_database_in(folder));
+            bool written = store.write(SettingsRoot::CurrentUser, "Software\\together",
+                                       "e" + std::to_string(engine), "1");
+            _exit(written ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an engine could not write";
+    }
+    auto store = fresh_store();
+    for (int engine = 0; engine < kEngines; ++engine)
+        EXPECT_EQ(store.read(SettingsRoot::CurrentUser, "Software\\together", "e" + std::to_string(engine)),
+                  "1");
+}
+
 TEST_F(Reg, TwoProcessesWritingTheSameSharedValueLoseNothing) {
     constexpr int kWrites = 200;
     const std::string key = "Software\\vezezizid\\[Shared]\\race";

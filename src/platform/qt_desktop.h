@@ -1,0 +1,29 @@
+// The desktop of the windowed program: boxes through the platform (which prints them when headless),
+// the Qt clipboard, the message loop and the system sound.
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/platform.h"
+
+namespace rova::platform {
+
+class QtDesktop final : public Desktop {
+  public:
+    explicit QtDesktop(Platform& platform) : m_platform(platform) {}
+
+    void message_box(std::string_view text) override { m_platform.message_box(text); }
+    DialogAnswer dialog(const rova::DialogRequest& request) override;
+    void clear_clipboard() override;
+    bool clipboard_has_text() override;
+    bool clipboard_has_image() override;
+    std::optional<std::string> clipboard_text() override;
+    void set_clipboard_text(std::string_view text) override;
+    void process_events() override { m_platform.process_events(); }
+    void beep() override;
+    int colour_depth() override;
+
+  private:
+    Platform& m_platform;
+};
+
+} // namespace rova::platform
