@@ -153,8 +153,11 @@ bool compare(std::string_view left, char op, std::string_view right) {
 // sum small enough (below 2^24) that float arithmetic is exact, so the order of the passes cannot
 // change the result and it is the plain integer sum. Anything else returns nothing and takes the
 // general path.
-std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
+enum class Spaces { Skipped, Refused };
+
+std::optional<std::int32_t> evaluate_small_sum(std::string_view text, Spaces spaces) {
     constexpr std::int64_t kExact = 1 << 24;
+    bool any_digit = false;
     std::int64_t sum = 0;
     std::int64_t magnitude_total = 0;
     std::int64_t number = 0;
@@ -166,8 +169,9 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
         if (c >= '0' && c <= '9') {
             if (++digits > 8) return std::nullopt;
             number = number * 10 + (c - '0');
+            any_digit = true;
         } else if (c == ' ') {
-            continue;
+            if (spaces == Spaces::Refused) return std::nullopt;
         } else if (c == '-' && digits == 0) {
             sign = -1;
         } else if (c == '+' || c == '-') {
@@ -186,6 +190,7 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
     sum += operator_sign * sign * number;
     magnitude_total += number;
     if (magnitude_total >= kExact) return std::nullopt;
+    if (spaces == Spaces::Refused && !any_digit) return std::nullopt; // not a numeric expression
     return static_cast<std::int32_t>(sum);
 }
 
@@ -193,18 +198,12 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text) {
 
 std::optional<std::int32_t> numeric_small_sum(std::string_view text) {
     // A numeric expression has no spaces and at least one digit.
-    bool digit = false;
-    for (char c : text) {
-        if (c == ' ') return std::nullopt;
-        if (c >= '0' && c <= '9') digit = true;
-    }
-    if (!digit) return std::nullopt;
-    return evaluate_small_sum(text);
+    return evaluate_small_sum(text, Spaces::Refused);
 }
 
 std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
     if (text.empty()) return fallback;
-    if (auto exact = evaluate_small_sum(text)) return *exact;
+    if (auto exact = evaluate_small_sum(text, Spaces::Skipped)) return *exact;
     std::int32_t result = fallback;
     if (!evaluate_level(text, fallback, 0, result)) return fallback;
     return result;
