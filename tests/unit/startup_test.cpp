@@ -189,9 +189,11 @@ TEST_F(Startup, WorkingFolderStaysOnlyWhenKept) {
     EXPECT_EQ(working_folders(), 0);
     run({object_package("event.load()\napp.close(1)\nevent.end()\n", "b.vop").string()});
     ASSERT_EQ(working_folders(), 1);
-    for (const auto& entry : fs::directory_iterator(runtime))
-        if (entry.is_directory() && entry.path().filename() != "instances")
+    for (const auto& entry : fs::directory_iterator(runtime)) {
+        if (entry.is_directory() && entry.path().filename() != "instances") {
             EXPECT_TRUE(fs::exists(entry.path() / "identity.zexe"));
+        }
+    }
     EXPECT_EQ(count_instances(runtime, kInstanceBaseName), 0);
 }
 
