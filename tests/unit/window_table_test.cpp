@@ -11,6 +11,7 @@
 #include "core/events.h"
 #include "core/script_image.h"
 #include "fake_platform.h"
+#include "ui/application_events.h"
 #include "ui/window_table.h"
 
 namespace rova {
@@ -174,6 +175,39 @@ TEST_F(WindowTableTest, MainWindowSkipsItsFirstTwoFocusEvents) {
     events.activated(true);
     EXPECT_EQ(host.boxes, (std::vector<std::string>{"window:activate", "window:activate", "window:gotfocus",
                                                     "window:activate"}));
+}
+
+} // namespace
+} // namespace rova
+
+namespace rova {
+namespace {
+
+TEST_F(WindowTableTest, ApplicationWideInputRaisesScopedThenGlobalNames) {
+    load_handlers({"mouse:global:lbutton:down", "mouse:global:left:down", "keyboard:global:down",
+                   "window:moved", "minimize", "restore"});
+    EngineApplicationEvents events(engine);
+    events.global_input(platform::GlobalInput::LeftDown, 0);
+    events.global_input(platform::GlobalInput::KeyDown, 0x41);
+    events.global_input(platform::GlobalInput::WindowMoved, 0);
+    events.minimized();
+    events.restored();
+    EXPECT_EQ(engine.window_table.global_last_key, 0x41);
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{"mouse:global:lbutton:down", "mouse:global:left:down",
+                                        "keyboard:global:down", "window:moved", "minimize", "restore"}));
+}
+
+TEST_F(WindowTableTest, EscapedExceptionRunsTheHandlerOrEndsTheRun) {
+    EngineApplicationEvents events(engine);
+    events.exception_escaped("out of memory");
+    EXPECT_EQ(engine.error_report, "out of memory");
+    EXPECT_TRUE(platform.quit_requested); // no handler: the application ends
+    platform.quit_requested = false;
+    load_handlers({"exception"});
+    events.exception_escaped("again");
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"exception"}));
+    EXPECT_FALSE(platform.quit_requested);
 }
 
 } // namespace
