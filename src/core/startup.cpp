@@ -20,6 +20,7 @@
 #include "core/package.h"
 #include "core/runtime_folder.h"
 #include "core/shutdown.h"
+#include "ui/application_events.h"
 #include "ui/window_table.h"
 
 namespace rova {
@@ -168,11 +169,13 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
         host.request_quit();
     }
 
+    EngineApplicationEvents application_events(engine);
     try {
         if (limit.time_up()) limit.on_time_up(engine);
         if (!engine.statement.stop && image) {
             platform.set_application_title("");
             create_main_window(engine);
+            platform.set_application_events(&application_events);
             platform.set_idle_hook([&engine] { return run_idle_handler(engine); });
             platform.post([&engine] { finish_main_window_load(engine); });
             platform.run_loop();
@@ -182,6 +185,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
         if (!engine.app.shutdown_done) shutdown(engine);
     }
     platform.set_idle_hook({});
+    platform.set_application_events(nullptr);
 
     // Exit path: the Engine's tables go with it; the working folder unless the script kept it.
     if (!engine.app.keep_folder) package::remove_working_folder(folder);

@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "core/shutdown.h"
 #include "platform/platform.h"
+#include "system/registry_keys.h"
 
 namespace rova {
 
@@ -31,6 +32,7 @@ TextResult app_getparam(Engine&);
 TextResult app_execute(Engine&);
 TextResult app_cancelclose(Engine&);
 TextResult app_countinstances(Engine&);
+TextResult app_uninstall(Engine&);
 
 // `app.<word>`
 constexpr DomainEntry kWords[] = {
@@ -48,6 +50,7 @@ constexpr DomainEntry kWords[] = {
     {"execute", app_execute},
     {"cancelclose", app_cancelclose},
     {"countinstances", app_countinstances},
+    {"uninstall", app_uninstall},
 };
 
 TextResult app_booster(Engine& engine) {
@@ -143,6 +146,28 @@ TextResult app_countinstances(Engine& engine) {
     const std::string full =
         std::string(kInstanceBaseName) + (name.empty() ? engine.package.header.object_id : std::string(name));
     return number_text(count_instances(engine.package.runtime_folder, full));
+}
+
+// `app.uninstall.create(name, uninstall command, location, publisher, help link, icon)` and
+// `app.uninstall.remove(name)`. A store that refuses leaves everything as it was and reports nothing.
+TextResult app_uninstall(Engine& engine) {
+    if (!engine.system.settings) return std::nullopt;
+    if (engine.keyword(3) == "create") {
+        UninstallEntry entry;
+        entry.name = engine.argument(1);
+        entry.uninstall_command = engine.argument(2);
+        entry.install_location = engine.argument(3);
+        entry.publisher = engine.argument(4);
+        entry.help_link = engine.argument(5);
+        entry.icon = engine.argument(6);
+        write_uninstall_entry(*engine.system.settings, entry);
+        return std::nullopt;
+    }
+    if (engine.keyword(3) == "remove") {
+        delete_uninstall_entry(*engine.system.settings, engine.argument(1));
+        return std::nullopt;
+    }
+    return unknown_command(engine);
 }
 
 } // namespace

@@ -38,6 +38,15 @@ class FormEvents {
     virtual void window_timer() = 0;
 };
 
+// A form's 24-bit canvas: `height` rows of `width` pixels, three bytes each (red, green, blue), rows
+// `stride` bytes apart. Null bits: the form has no canvas.
+struct CanvasPixels {
+    std::uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
 // One frameless top-level (or child) window.
 class Form {
   public:
@@ -59,6 +68,45 @@ class Form {
     virtual void take_focus() = 0;
     // 0 stops the window timer.
     virtual void set_window_timer(int interval_ms) = 0;
+
+    // The canvas painted onto the form. `ensure_canvas` makes a black one of the form's size when there
+    // is none; `repaint_from_canvas` grows it to at least the form's size and shows it.
+    virtual bool ensure_canvas() { return false; }
+    virtual bool has_canvas() const { return false; }
+    virtual void release_canvas() {}
+    virtual CanvasPixels canvas() { return {}; }
+    virtual void repaint_from_canvas() {}
+};
+
+// Input and window changes seen anywhere in the application, before they reach a form.
+enum class GlobalInput {
+    MouseActivate, // a click into a window that was not active
+    MouseMove,
+    LeftDown,
+    LeftUp,
+    LeftDoubleClick,
+    RightDown,
+    RightUp,
+    RightDoubleClick,
+    KeyDown, // also each auto-repeat
+    KeyUp,
+    WindowMoved, // a window's position changed
+};
+
+// What the application as a whole reports. The engine installs one with its main window.
+class ApplicationEvents {
+  public:
+    virtual ~ApplicationEvents() = default;
+    // `key` is the virtual-key code for key input, 0 otherwise.
+    virtual void global_input(GlobalInput kind, int key) = 0;
+    virtual void active_changed(bool active) = 0; // the application gained or lost activation
+    virtual void minimized() = 0;
+    virtual void restored() = 0;
+    virtual void display_changed() = 0;   // a screen came, went or changed its size
+    virtual void work_area_changed() = 0; // the desktop's free area changed (panels moved)
+    virtual void session_ending() = 0;    // the user's session ends
+    // An exception escaped a handler; `what` is its message. The loop goes on.
+    virtual void exception_escaped(std::string_view what) = 0;
 };
 
 // Answers of a message box, as scripts see them.
@@ -86,6 +134,9 @@ class Platform {
     virtual void process_events() = 0;
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+
+    // Installs the application-wide handlers (none: removes them). The object outlives the loop's use.
+    virtual void set_application_events(ApplicationEvents* events) { (void)events; }
 
     // A modal box with the text (line breaks already in place) and an OK button.
     virtual void message_box(std::string_view text) = 0;

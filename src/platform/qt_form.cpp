@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace rova::platform {
 
@@ -196,6 +198,55 @@ bool QtForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) m_events.activated(true);
     if (event->type() == QEvent::WindowDeactivate) m_events.activated(false);
     return QWidget::event(event);
+}
+
+bool QtForm::ensure_canvas() {
+    if (!m_canvas.isNull()) return true;
+    const int w = std::max(QWidget::width(), 1);
+    const int h = std::max(QWidget::height(), 1);
+    m_canvas = QImage(w, h, QImage::Format_RGB888);
+    if (m_canvas.isNull()) return false; // out of memory: no canvas, drawing does nothing
+    m_canvas.fill(Qt::black);
+    return true;
+}
+
+void QtForm::release_canvas() {
+    m_canvas = QImage();
+    update();
+}
+
+CanvasPixels QtForm::canvas() {
+    if (m_canvas.isNull()) return {};
+    return {m_canvas.bits(), m_canvas.width(), m_canvas.height(), static_cast<int>(m_canvas.bytesPerLine())};
+}
+
+void QtForm::repaint_from_canvas() {
+    if (m_canvas.isNull()) return;
+    const int w = std::max(QWidget::width(), m_canvas.width());
+    const int h = std::max(QWidget::height(), m_canvas.height());
+    if (w != m_canvas.width() || h != m_canvas.height()) {
+        QImage grown(w, h, QImage::Format_RGB888);
+        if (grown.isNull()) return;
+        grown.fill(Qt::black);
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, m_canvas);
+        painter.end();
+        m_canvas = std::move(grown);
+    }
+    update();
+}
+
+void QtForm::paintEvent(QPaintEvent* event) {
+    if (m_canvas.isNull()) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_canvas, QRect(0, 0, QWidget::width(), QWidget::height()));
+}
+
+int qt_virtual_key(const QKeyEvent& event) {
+    return virtual_key(event);
 }
 
 } // namespace rova::platform

@@ -1,6 +1,8 @@
 // A frameless QWidget that forwards its input to FormEvents.
 #pragma once
 
+#include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +29,11 @@ class QtForm final : public QWidget, public Form {
     int height() const override { return QWidget::height(); }
     void take_focus() override { QWidget::setFocus(); }
     void set_window_timer(int interval_ms) override;
+    bool ensure_canvas() override;
+    bool has_canvas() const override { return !m_canvas.isNull(); }
+    void release_canvas() override;
+    CanvasPixels canvas() override;
+    void repaint_from_canvas() override;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +49,7 @@ class QtForm final : public QWidget, public Form {
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void set_flag(Qt::WindowType flag, bool on);
@@ -49,6 +57,10 @@ class QtForm final : public QWidget, public Form {
     FormEvents& m_events;
     QTimer m_window_timer;
     bool m_escape_held = false;
+    QImage m_canvas; // 24-bit; null until drawing code asks for it
 };
+
+// The Windows virtual-key code scripts see for a Qt key event.
+int qt_virtual_key(const QKeyEvent& event);
 
 } // namespace rova::platform

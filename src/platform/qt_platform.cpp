@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
 
 namespace rova::platform {
@@ -74,7 +75,7 @@ class QtPlatform final : public Platform {
   public:
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
         if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(argc, argv);
+        m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_wake = std::make_unique<QTimer>();
         m_wake->setSingleShot(true);
@@ -106,6 +107,8 @@ class QtPlatform final : public Platform {
     }
 
     Desktop& desktop() override { return m_desktop; }
+
+    void set_application_events(ApplicationEvents* events) override { m_app->hook.set_events(events); }
 
     void message_box(std::string_view text) override {
         if (m_headless) {
@@ -180,7 +183,14 @@ class QtPlatform final : public Platform {
     void run_idle() {
         if (m_in_idle || !m_idle) return;
         m_in_idle = true;
-        const long wait = m_idle();
+        long wait = 0;
+        try {
+            wait = m_idle();
+        } catch (const std::exception& error) {
+            m_app->hook.report_exception(error.what());
+        } catch (...) {
+            m_app->hook.report_exception("unknown exception");
+        }
         m_in_idle = false;
         if (wait >= 0) {
             m_wake->start(static_cast<int>(std::min<long>(wait, 1'000'000)));
@@ -193,7 +203,7 @@ class QtPlatform final : public Platform {
     QtDesktop m_desktop{*this};
     bool m_quit_requested = false;
     bool m_in_idle = false;
-    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QtApplication> m_app;
     std::unique_ptr<QTimer> m_wake; // after the application: it goes first
     std::function<long()> m_idle;
     std::string m_title;

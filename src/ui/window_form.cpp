@@ -147,13 +147,9 @@ void WindowFormEvents::mouse_leave() {
 }
 
 void WindowFormEvents::close_requested() {
-    raise("window:close");
-    if (m_index == 0) {
-        shutdown(m_engine);
-        return;
-    }
-    // Another window closed by the window manager goes unless a handler refuses.
-    if (!m_engine.app.cancel_close) unload_window(m_engine, m_index);
+    // A close request from the window manager (Alt+F4, the session's end) ends the run through the main
+    // window only; other windows close by script, Escape or right click.
+    if (m_index == 0 && m_engine.window_table.exists(0)) shutdown(m_engine);
 }
 
 void WindowFormEvents::moved() {

@@ -138,10 +138,23 @@ void unload_window(Engine& engine, int index) {
     WindowRecord& record = table.slots[index];
     if (!record.form) return;
     record.form->hide();
+    record.form->release_canvas();
     engine.windows.names[index].clear();
     record.form->set_window_timer(0);
+    // Closing the form is what raises `window:close`; the group name is gone by now.
+    raise_event(engine, "window:close", RunMode::Queued, index, Scope::Window);
     record.form.reset();
     record.events.reset();
+}
+
+bool ensure_window_canvas(Engine& engine, int index) {
+    if (!engine.window_table.exists(index)) return false;
+    return engine.window_table.slots[index].form->ensure_canvas();
+}
+
+void repaint_from_canvas(Engine& engine, int index) {
+    if (!engine.window_table.exists(index)) return;
+    engine.window_table.slots[index].form->repaint_from_canvas();
 }
 
 void close_window_by_user(Engine& engine, int index) {

@@ -49,8 +49,9 @@ struct WindowTable {
     // The table is torn down from the back so the main window's form goes last.
     ~WindowTable();
     std::array<WindowRecord, kWindowSlots> slots;
-    int high_water = 1; // one more than the highest slot ever filled
-    int skip_once = -1; // the window the next position pass leaves alone
+    int high_water = 1;       // one more than the highest slot ever filled
+    int skip_once = -1;       // the window the next position pass leaves alone
+    int global_last_key = -1; // the last key seen anywhere in the application (-1 before the first)
     bool exists(int index) const {
         return index >= 0 && index < kWindowSlots && slots[index].form != nullptr;
     }
@@ -70,6 +71,12 @@ void unload_window(Engine& engine, int index);
 
 // Escape or right-click closing: the main window shuts the engine down, another window is unloaded.
 void close_window_by_user(Engine& engine, int index);
+
+// A black 24-bit canvas of the window's size when the window exists and has none. False without one.
+bool ensure_window_canvas(Engine& engine, int index);
+
+// Grows the window's canvas to at least the window's size and paints it onto the window.
+void repaint_from_canvas(Engine& engine, int index);
 
 // Moves every synced window to its stored position (the idle handler runs it on each call).
 void position_sync_pass(Engine& engine);

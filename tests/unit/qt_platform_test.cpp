@@ -1,0 +1,174 @@
+// The Qt platform on the offscreen platform: the application-wide hook reports global input once per
+// input, exceptions escaping a handler reach the installed handlers, and a form paints its canvas.
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt_platform.h"
+
+namespace rova::platform {
+namespace {
+
+class RecordingEvents final : public ApplicationEvents {
+  public:
+    void global_input(GlobalInput kind, int key) override {
+        inputs.push_back(kind);
+        keys.push_back(key);
+    }
+    void active_changed(bool) override {}
+    void minimized() override { ++minimize_count; }
+    void restored() override { ++restore_count; }
+    void display_changed() override {}
+    void work_area_changed() override {}
+    void session_ending() override {}
+    void exception_escaped(std::string_view what) override { exceptions.emplace_back(what); }
+
+    std::vector<GlobalInput> inputs;
+    std::vector<int> keys;
+    std::vector<std::string> exceptions;
+    int minimize_count = 0;
+    int restore_count = 0;
+};
+
+class QuietForm final : public FormEvents {
+  public:
+    void mouse_down(MouseButton, int, int) override { ++downs; }
+    void mouse_up(MouseButton, int, int) override {}
+    void mouse_move(int, int) override {}
+    void double_click() override {}
+    void wheel(bool) override {}
+    void key_down(int, bool) override {}
+    void key_press(char) override {}
+    void key_up(int) override {}
+    void mouse_enter() override {}
+    void mouse_leave() override {}
+    void close_requested() override {}
+    void moved() override {}
+    void resized() override {}
+    void activated(bool) override {}
+    void window_timer() override {}
+    int downs = 0;
+};
+
+class QtPlatformTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "qt_platform_test";
+        static char* argv[] = {name, nullptr};
+        platform = make_qt_platform(argc, argv, true).release();
+    }
+    static void TearDownTestSuite() {
+        delete platform;
+        platform = nullptr;
+    }
+    void SetUp() override { platform->set_application_events(&events); }
+    void TearDown() override { platform->set_application_events(nullptr); }
+
+    static Platform* platform;
+    RecordingEvents events;
+};
+
+Platform* QtPlatformTest::platform = nullptr;
+
+TEST_F(QtPlatformTest, GlobalInputIsReportedOncePerInput) {
+    QuietForm quiet;
+    auto form = platform->create_form(quiet);
+    auto* widget = dynamic_cast<QWidget*>(form.get());
+    ASSERT_NE(widget, nullptr);
+    form->resize_to(50, 40);
+    form->show();
+    platform->process_events();
+    events.inputs.clear();
+    QWindow* window = widget->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QGuiApplication::sendEvent(window, &key);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &release);
+    platform->process_events();
+
+    EXPECT_EQ(quiet.downs, 1); // the form still gets its own input
+    std::vector<GlobalInput> without_activate;
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < events.inputs.size(); ++i) {
+        if (events.inputs[i] == GlobalInput::MouseActivate || events.inputs[i] == GlobalInput::WindowMoved)
+            continue;
+        without_activate.push_back(events.inputs[i]);
+        keys.push_back(events.keys[i]);
+    }
+    EXPECT_EQ(without_activate,
+              (std::vector<GlobalInput>{GlobalInput::LeftDown, GlobalInput::KeyDown, GlobalInput::KeyUp}));
+    EXPECT_EQ(keys, (std::vector<int>{0, 'A', 0x1B}));
+}
+
+TEST_F(QtPlatformTest, ExceptionFromAHandlerIsReportedAndTheLoopGoesOn) {
+    platform->post([] { throw std::runtime_error("handler failed"); });
+    bool ran_after = false;
+    platform->post([&ran_after] { ran_after = true; });
+    platform->process_events();
+    EXPECT_EQ(events.exceptions, (std::vector<std::string>{"handler failed"}));
+    EXPECT_TRUE(ran_after);
+}
+
+TEST_F(QtPlatformTest, MinimizeAndRestoreOfAWindow) {
+    QuietForm quiet;
+    auto form = platform->create_form(quiet);
+    auto* widget = dynamic_cast<QWidget*>(form.get());
+    form->show();
+    widget->setWindowState(Qt::WindowMinimized);
+    platform->process_events();
+    widget->setWindowState(Qt::WindowNoState);
+    platform->process_events();
+    EXPECT_EQ(events.minimize_count, 1);
+    EXPECT_EQ(events.restore_count, 1);
+}
+
+TEST_F(QtPlatformTest, FormPaintsItsCanvas) {
+    QuietForm quiet;
+    auto form = platform->create_form(quiet);
+    auto* widget = dynamic_cast<QWidget*>(form.get());
+    form->resize_to(20, 10);
+    EXPECT_FALSE(form->has_canvas());
+    ASSERT_TRUE(form->ensure_canvas());
+    CanvasPixels pixels = form->canvas();
+    ASSERT_NE(pixels.bits, nullptr);
+    EXPECT_EQ(pixels.width, 20);
+    EXPECT_EQ(pixels.height, 10);
+    EXPECT_EQ(pixels.bits[0], 0);                                  // black at first
+    std::uint8_t* pixel = pixels.bits + 3 * pixels.stride + 4 * 3; // (4, 3) becomes red
+    pixel[0] = 255;
+    pixel[1] = 0;
+    pixel[2] = 0;
+    // A larger window grows the canvas; what was drawn stays.
+    form->resize_to(30, 12);
+    form->repaint_from_canvas();
+    pixels = form->canvas();
+    EXPECT_EQ(pixels.width, 30);
+    EXPECT_EQ(pixels.height, 12);
+    const QImage shown = widget->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(4, 3), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(25, 11), QColor(Qt::black));
+    form->release_canvas();
+    EXPECT_FALSE(form->has_canvas());
+    EXPECT_EQ(widget->grab().toImage().pixelColor(4, 3), QColor(Qt::gray));
+}
+
+} // namespace
+} // namespace rova::platform
