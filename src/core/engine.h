@@ -15,6 +15,7 @@
 #include "core/package_state.h"
 #include "core/script_image.h"
 #include "core/text.h"
+#include "lang/keyboard_state.h"
 #include "lang/variable_store.h"
 #include "system/system_services.h"
 #include "ui/window_table.h"
@@ -124,9 +125,10 @@ class Engine {
     ControlStacks control;
     WindowGroups windows;
     PackageState package;
-    SystemServices system;    // clock, settings store and user folders
+    SystemServices system; // clock, settings store and user folders
     AppState app;
     WindowTable window_table;
+    KeyboardState keyboard;
     std::string error_report; // the last script error's report
     bool tracing = false;
 
