@@ -92,6 +92,7 @@ void QtForm::show() {
 }
 
 void QtForm::set_flag(Qt::WindowType flag, bool on) {
+    if (windowFlags().testFlag(flag) == on) return; // a change of flags makes a new native window
     const bool was_visible = isVisible();
     setWindowFlag(flag, on); // hides a top-level window: show it again
     if (was_visible) QWidget::show();
@@ -107,6 +108,7 @@ void QtForm::set_taskbar_entry(bool on) {
     Qt::WindowFlags flags = windowFlags();
     flags &= ~Qt::WindowType_Mask;
     flags |= on ? Qt::Window : Qt::Tool;
+    if (flags == windowFlags()) return;
     setWindowFlags(flags);
     if (was_visible) QWidget::show();
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/qt_form.h"
 #include "platform/qt_x11.h"
@@ -48,6 +49,8 @@ MonitorInfo QtForm::monitor() const {
 }
 
 std::uint64_t QtForm::native_handle() {
+    // The window's own platform window: the widget's cached id can lag behind a re-created window.
+    if (QWindow* handle = windowHandle()) return static_cast<std::uint64_t>(handle->winId());
     return static_cast<std::uint64_t>(winId());
 }
 
@@ -139,7 +142,7 @@ bool QtForm::stack_below(std::uint64_t handle) {
         }
     }
     if (parentWidget()) return false;
-    return x11_stack_below(static_cast<std::uint64_t>(winId()), handle);
+    return x11_stack_below(native_handle(), handle);
 }
 
 void QtForm::activate() {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -119,14 +120,16 @@ class QtPlatform final : public Platform {
 
     std::uint64_t top_level_at(int x, int y) const override {
         QWidget* widget = QApplication::topLevelAt(QPoint(x, y));
-        return widget ? static_cast<std::uint64_t>(widget->winId()) : 0;
+        if (auto* form = dynamic_cast<Form*>(widget)) return form->native_handle();
+        return widget && widget->windowHandle() ? static_cast<std::uint64_t>(widget->windowHandle()->winId())
+                                                : 0;
     }
 
     std::uint64_t find_window_by_title(std::string_view title) const override {
         const QString wanted = shown_text(title);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->windowTitle() == wanted && widget->testAttribute(Qt::WA_WState_Created))
-                return static_cast<std::uint64_t>(widget->winId());
+            if (widget->windowTitle() == wanted && widget->windowHandle())
+                return static_cast<std::uint64_t>(widget->windowHandle()->winId());
         }
         return x11_find_window_by_title(title);
     }
