@@ -31,6 +31,8 @@ TextResult str_domain(Engine& engine);
 TextResult system_domain(Engine& engine);
 TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
+TextResult window_domain(Engine& engine);
+TextResult keyboard_domain(Engine& engine);
 
 // The dispatch table in its documented order: the first equal keyword decides.
 std::span<const DomainEntry> domain_table();

@@ -15,6 +15,7 @@
 #include "core/package_state.h"
 #include "core/script_image.h"
 #include "core/text.h"
+#include "lang/keyboard_state.h"
 #include "lang/variable_store.h"
 #include "platform/desktop.h"
 #include "platform/headless_desktop.h"
@@ -136,6 +137,7 @@ class Engine {
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
+    KeyboardState keyboard;
     std::string error_report; // the last script error's report
     bool tracing = false;
 

@@ -25,6 +25,8 @@ inline constexpr std::string_view kIncompleteCommand = "Unknown or incomplete co
 inline constexpr std::string_view kCannotAllocate =
     "Sorry, cannot allocate memory. Close applications or restart your computer.";
 inline constexpr std::string_view kInvalidImage = "Invalid image.";
+inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
+inline constexpr std::string_view kCannotBeFound = " cannot be found.";
 
 // Follows every field of an error report.
 inline constexpr std::string_view kReportSeparator = "\x5E\xA8\x7E\x5E\x7E";

@@ -18,7 +18,8 @@ bool shutdown(Engine& engine) {
     }
     engine.app.shutdown_done = true;
     engine.statement.stop = true;
-    for (int i = kWindowSlots - 1; i >= 1; --i)
+    // In index order; a window takes its child windows with it.
+    for (int i = 1; i < kWindowSlots; ++i)
         unload_window(engine, i);
     unload_window(engine, 0);
     engine.host().request_quit();

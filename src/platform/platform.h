@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,24 @@
 namespace rova::platform {
 
 enum class MouseButton { Left, Right, Middle };
+
+// A rectangle in pixels: screen coordinates for a top-level window, the parent's for a child.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct MonitorInfo {
+    Rect area;
+    int index = 0; // the monitor's number among the screens
+};
+
+enum class BorderStyle { Dialog, None, Single, Sizeable, SizeableTool, Tool };
+
+// The window states as scripts number them.
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // What a form reports. The engine's window table implements it once per window.
 class FormEvents {
@@ -69,6 +88,35 @@ class Form {
     // 0 stops the window timer.
     virtual void set_window_timer(int interval_ms) = 0;
 
+    // What the window command reaches. Each has a harmless default so that a form that does not offer
+    // it still builds: setters do nothing, getters answer from the basic geometry.
+    virtual void set_title(std::string_view) {}
+    // Empty: no hint.
+    virtual void set_tooltip(std::string_view) {}
+    // False when the file holds no picture.
+    virtual bool set_icon(const std::string&) { return false; }
+    virtual MonitorInfo monitor() const { return {}; }
+    // The native window id on X11, an id of the platform's own elsewhere; 0 when there is none.
+    virtual std::uint64_t native_handle() { return 0; }
+    virtual void set_border_style(BorderStyle) {}
+    virtual void set_border_icons(bool /*system*/, bool /*minimize*/, bool /*maximize*/, bool /*help*/) {}
+    virtual WindowState window_state() const { return WindowState::Normal; }
+    virtual void set_window_state(WindowState) {}
+    // The window with its frame, and its client area in the same coordinates.
+    virtual Rect frame_rect() const { return {left(), top(), width(), height()}; }
+    virtual Rect client_rect() const { return frame_rect(); }
+    virtual void repaint_now() {}
+    virtual bool is_enabled() const { return true; }
+    virtual void set_enabled(bool) {}
+    // Stacking, never moving, sizing or activating the window.
+    virtual void raise_to_top() {}
+    virtual void lower_to_bottom() {}
+    // Places the window directly behind the native window; false when that cannot be done.
+    virtual bool stack_below(std::uint64_t /*handle*/) { return false; }
+    // Makes the window the active (foreground) window.
+    virtual void activate() {}
+    // After this the form reports nothing more: its events object may go before the form does.
+    virtual void detach_events() {}
     // The canvas painted onto the form. `ensure_canvas` makes a black one of the form's size when there
     // is none; `repaint_from_canvas` grows it to at least the form's size and shows it.
     virtual bool ensure_canvas() { return false; }
@@ -134,6 +182,15 @@ class Platform {
     virtual void process_events() = 0;
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // Frees a form that may be inside one of its own handlers: it is hidden at once and goes later.
+    virtual void retire_form(std::unique_ptr<Form> form) { form.reset(); }
+    // The native handle of the top-level window at the screen point, or 0.
+    virtual std::uint64_t top_level_at(int /*x*/, int /*y*/) const { return 0; }
+    // A top-level window whose caption is the text (the engine's own first), or 0.
+    virtual std::uint64_t find_window_by_title(std::string_view /*title*/) const { return 0; }
+    // The key's state as the window system sees it now (virtual-key code); none without one.
+    virtual std::optional<bool> key_down_now(int /*virtual_key*/) const { return std::nullopt; }
+    virtual std::optional<bool> key_toggled(int /*virtual_key*/) const { return std::nullopt; }
 
     // Installs the application-wide handlers (none: removes them). The object outlives the loop's use.
     virtual void set_application_events(ApplicationEvents* events) { (void)events; }

@@ -73,7 +73,7 @@ int virtual_key(const QKeyEvent& event) {
 
 } // namespace
 
-QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(events) {
+QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(&events) {
     setObjectName("rovAvudarWin");
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -84,7 +84,9 @@ QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(events) {
     palette.setColor(QPalette::Window, Qt::gray);
     setPalette(palette);
     QWidget::resize(0, 0);
-    QObject::connect(&m_window_timer, &QTimer::timeout, this, [this] { m_events.window_timer(); });
+    QObject::connect(&m_window_timer, &QTimer::timeout, this, [this] {
+        if (m_events) m_events->window_timer();
+    });
 }
 
 void QtForm::show() {
@@ -92,6 +94,7 @@ void QtForm::show() {
 }
 
 void QtForm::set_flag(Qt::WindowType flag, bool on) {
+    if (windowFlags().testFlag(flag) == on) return; // a change of flags makes a new native window
     const bool was_visible = isVisible();
     setWindowFlag(flag, on); // hides a top-level window: show it again
     if (was_visible) QWidget::show();
@@ -107,6 +110,7 @@ void QtForm::set_taskbar_entry(bool on) {
     Qt::WindowFlags flags = windowFlags();
     flags &= ~Qt::WindowType_Mask;
     flags |= on ? Qt::Window : Qt::Tool;
+    if (flags == windowFlags()) return;
     setWindowFlags(flags);
     if (was_visible) QWidget::show();
 }
@@ -133,35 +137,36 @@ void QtForm::set_window_timer(int interval_ms) {
 
 void QtForm::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    m_events.mouse_down(button_of(event->button()), at.x(), at.y());
+    if (m_events) m_events->mouse_down(button_of(event->button()), at.x(), at.y());
 }
 
 void QtForm::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    m_events.mouse_up(button_of(event->button()), at.x(), at.y());
+    if (m_events) m_events->mouse_up(button_of(event->button()), at.x(), at.y());
 }
 
 void QtForm::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    m_events.mouse_move(at.x(), at.y());
+    if (m_events) m_events->mouse_move(at.x(), at.y());
 }
 
 void QtForm::mouseDoubleClickEvent(QMouseEvent*) {
-    m_events.double_click();
+    if (m_events) m_events->double_click();
 }
 
 void QtForm::wheelEvent(QWheelEvent* event) {
-    m_events.wheel(event->angleDelta().y() > 0);
+    if (m_events) m_events->wheel(event->angleDelta().y() > 0);
 }
 
 void QtForm::keyPressEvent(QKeyEvent* event) {
     const int key = virtual_key(*event);
     if (key == 0x1B && !event->isAutoRepeat()) m_escape_held = true;
-    m_events.key_down(key, m_escape_held);
+    if (m_events) m_events->key_down(key, m_escape_held);
     const QString text = event->text();
     if (!text.isEmpty()) {
         const QByteArray bytes = text.toLocal8Bit();
-        if (!bytes.isEmpty()) m_events.key_press(bytes[0]);
+        if (!bytes.isEmpty())
+            if (m_events) m_events->key_press(bytes[0]);
     }
 }
 
@@ -169,34 +174,37 @@ void QtForm::keyReleaseEvent(QKeyEvent* event) {
     const int key = virtual_key(*event);
     if (event->isAutoRepeat()) return;
     if (key == 0x1B) m_escape_held = false;
-    m_events.key_up(key);
+    if (m_events) m_events->key_up(key);
 }
 
 void QtForm::enterEvent(QEnterEvent*) {
-    m_events.mouse_enter();
+    if (m_events) m_events->mouse_enter();
 }
 
 void QtForm::leaveEvent(QEvent*) {
-    m_events.mouse_leave();
+    if (m_events) m_events->mouse_leave();
 }
 
 void QtForm::closeEvent(QCloseEvent* event) {
     // The engine decides whether the form goes: it frees the form itself.
     event->ignore();
-    m_events.close_requested();
+    if (m_events) m_events->close_requested();
 }
 
 void QtForm::moveEvent(QMoveEvent*) {
-    m_events.moved();
+    if (m_events) m_events->moved();
 }
 
 void QtForm::resizeEvent(QResizeEvent*) {
-    if (isVisible()) m_events.resized();
+    if (isVisible())
+        if (m_events) m_events->resized();
 }
 
 bool QtForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) m_events.activated(true);
-    if (event->type() == QEvent::WindowDeactivate) m_events.activated(false);
+    if (event->type() == QEvent::WindowActivate)
+        if (m_events) m_events->activated(true);
+    if (event->type() == QEvent::WindowDeactivate)
+        if (m_events) m_events->activated(false);
     return QWidget::event(event);
 }
 

@@ -35,6 +35,27 @@ class QtForm final : public QWidget, public Form {
     CanvasPixels canvas() override;
     void repaint_from_canvas() override;
 
+    // The window command's surface (qt_form_window.cpp).
+    void set_title(std::string_view text) override;
+    void set_tooltip(std::string_view text) override;
+    bool set_icon(const std::string& file) override;
+    MonitorInfo monitor() const override;
+    std::uint64_t native_handle() override;
+    void set_border_style(BorderStyle style) override;
+    void set_border_icons(bool system, bool minimize, bool maximize, bool help) override;
+    WindowState window_state() const override;
+    void set_window_state(WindowState state) override;
+    Rect frame_rect() const override;
+    Rect client_rect() const override;
+    void repaint_now() override;
+    bool is_enabled() const override { return QWidget::isEnabled(); }
+    void set_enabled(bool on) override { QWidget::setEnabled(on); }
+    void raise_to_top() override;
+    void lower_to_bottom() override;
+    bool stack_below(std::uint64_t handle) override;
+    void activate() override;
+    void detach_events() override;
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -54,7 +75,7 @@ class QtForm final : public QWidget, public Form {
   private:
     void set_flag(Qt::WindowType flag, bool on);
 
-    FormEvents& m_events;
+    FormEvents* m_events; // none once detached: the form reports nothing more
     QTimer m_window_timer;
     bool m_escape_held = false;
     QImage m_canvas; // 24-bit; null until drawing code asks for it

@@ -10,11 +10,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
+#include "platform/qt_x11.h"
 
 namespace rova::platform {
 
@@ -109,6 +111,37 @@ class QtPlatform final : public Platform {
     Desktop& desktop() override { return m_desktop; }
 
     void set_application_events(ApplicationEvents* events) override { m_app->hook.set_events(events); }
+
+    void retire_form(std::unique_ptr<Form> form) override {
+        if (!form) return;
+        form->detach_events();
+        form->hide();
+        // The form may be inside one of its own handlers (a right click that closes it): it goes once
+        // the loop has left them.
+        if (auto* widget = dynamic_cast<QWidget*>(form.get())) {
+            form.release();
+            widget->deleteLater();
+        }
+    }
+
+    std::uint64_t top_level_at(int x, int y) const override {
+        QWidget* widget = QApplication::topLevelAt(QPoint(x, y));
+        if (auto* form = dynamic_cast<Form*>(widget)) return form->native_handle();
+        return widget && widget->windowHandle() ? static_cast<std::uint64_t>(widget->windowHandle()->winId())
+                                                : 0;
+    }
+
+    std::uint64_t find_window_by_title(std::string_view title) const override {
+        const QString wanted = shown_text(title);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowTitle() == wanted && widget->windowHandle())
+                return static_cast<std::uint64_t>(widget->windowHandle()->winId());
+        }
+        return x11_find_window_by_title(title);
+    }
+
+    std::optional<bool> key_down_now(int virtual_key) const override { return x11_key_down(virtual_key); }
+    std::optional<bool> key_toggled(int virtual_key) const override { return x11_key_toggled(virtual_key); }
 
     void message_box(std::string_view text) override {
         if (m_headless) {

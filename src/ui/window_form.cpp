@@ -108,6 +108,7 @@ void WindowFormEvents::wheel(bool up) {
 void WindowFormEvents::key_down(int key, bool escape_held) {
     WindowRecord& record = m_engine.window_table.slots[m_index];
     if (!record.form) return;
+    m_engine.keyboard.key_down(key);
     if (escape_held && record.escape_closes) {
         close_window_by_user(m_engine, m_index);
         return;
@@ -125,7 +126,8 @@ void WindowFormEvents::key_press(char character) {
     raise("keyboard:press");
 }
 
-void WindowFormEvents::key_up(int) {
+void WindowFormEvents::key_up(int key) {
+    m_engine.keyboard.key_up(key);
     WindowRecord& record = m_engine.window_table.slots[m_index];
     record.key_held = false;
     record.last_character = 0;

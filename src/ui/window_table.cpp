@@ -26,6 +26,20 @@ bool is_one_flag(std::string_view argument) {
     return !argument.empty() && argument.front() == '1';
 }
 
+// Builds the form of a slot and its event bridge.
+bool construct_form(Engine& engine, int index) {
+    if (!engine.app.platform) return false;
+    WindowRecord& record = engine.window_table.slots[index];
+    reset_record(record);
+    record.events = std::make_unique<WindowFormEvents>(engine, index);
+    record.form = engine.app.platform->create_form(*record.events);
+    record.stored_x = static_cast<float>(record.form->left()) * 100.0f;
+    record.stored_y = static_cast<float>(record.form->top()) * 100.0f;
+    return true;
+}
+
+} // namespace
+
 void apply_movable_rule(WindowRecord& record, std::string_view mode) {
     if (mode.empty() || mode == "1") {
         record.movable = true;
@@ -41,20 +55,6 @@ void apply_movable_rule(WindowRecord& record, std::string_view mode) {
         record.move_axis = 0;
     }
 }
-
-// Builds the form of a slot and its event bridge.
-bool construct_form(Engine& engine, int index) {
-    if (!engine.app.platform) return false;
-    WindowRecord& record = engine.window_table.slots[index];
-    reset_record(record);
-    record.events = std::make_unique<WindowFormEvents>(engine, index);
-    record.form = engine.app.platform->create_form(*record.events);
-    record.stored_x = static_cast<float>(record.form->left()) * 100.0f;
-    record.stored_y = static_cast<float>(record.form->top()) * 100.0f;
-    return true;
-}
-
-} // namespace
 
 WindowTable::~WindowTable() {
     for (int i = kWindowSlots - 1; i >= 0; --i) {
@@ -76,7 +76,10 @@ bool create_main_window(Engine& engine) {
     engine.windows.names[0].clear();
     record.focus_skip = 2;
     record.load_pending = true;
-    if (!engine.system_command.switches.hidden) record.form->set_stay_on_top(true);
+    if (!engine.system_command.switches.hidden) {
+        record.form->set_stay_on_top(true);
+        record.form_style = 3;
+    }
     if (engine.system_command.switches.hidden) {
         record.form->set_taskbar_entry(false);
         record.form->set_no_activate(true);
@@ -122,7 +125,10 @@ TextResult create_window(Engine& engine, bool child) {
     if (!is_zero_flag(engine.argument(1))) record.form->show();
     engine.windows.names[slot].assign(engine.argument(2));
     apply_movable_rule(record, engine.argument(3));
-    if (!is_zero_flag(engine.argument(4)) && parent < 0) record.form->set_stay_on_top(true);
+    if (!is_zero_flag(engine.argument(4)) && parent < 0) {
+        record.form->set_stay_on_top(true);
+        record.form_style = 3;
+    }
     record.escape_closes = !is_zero_flag(engine.argument(5));
     record.right_click_closes = !is_zero_flag(engine.argument(6));
     record.can_go_out = is_one_flag(engine.argument(7));
@@ -130,21 +136,62 @@ TextResult create_window(Engine& engine, bool child) {
     return number_text(slot);
 }
 
+bool is_window_within(const Engine& engine, int index, int ancestor) {
+    // Parent links never form a cycle, so the walk ends within the table's size.
+    for (int step = 0; step < kWindowSlots && engine.window_table.exists(index); ++step) {
+        if (index == ancestor) return true;
+        index = engine.window_table.slots[index].parent;
+    }
+    return false;
+}
+
 void unload_window(Engine& engine, int index) {
     WindowTable& table = engine.window_table;
-    if (!table.exists(index)) return;
+    if (!table.exists(index) || table.slots[index].unloading) return;
+    table.slots[index].unloading = true;
+    // 1. Child windows go first, each through its own unload: a form destroyed with its children
+    //    still inside would take their forms along while their slots still point at them.
+    for (int child = 1; child < kWindowSlots; ++child) {
+        WindowRecord& record = table.slots[child];
+        if (child == index || !record.form || record.parent != index) continue;
+        if (record.unloading) {
+            // Its own unload is running further down the stack: it finishes there, outside this form.
+            record.form->hide();
+            record.form->set_parent_form(nullptr);
+            record.parent = -1;
+            continue;
+        }
+        unload_window(engine, child);
+    }
+    // 2. The events, while the group name still gives them their suffix.
     if (index > 0) raise_event(engine, "unload", RunMode::Now, index, Scope::Window);
-    // The unload handler may have closed this window itself.
+    raise_event(engine, "window:close", RunMode::Queued, index, Scope::Window);
+    // 3. Handlers may have given the window new children meanwhile: they leave the form before it goes.
+    for (int child = 1; child < kWindowSlots; ++child) {
+        WindowRecord& record = table.slots[child];
+        if (child == index || !record.form || record.parent != index) continue;
+        if (!record.unloading) {
+            unload_window(engine, child);
+        } else {
+            record.form->set_parent_form(nullptr);
+            record.parent = -1;
+        }
+    }
+    // 4. Hide, free the group name, stop the timers and empty the slot. The form leaves the table
+    //    before the platform frees it, so no slot ever points at a freed form.
     WindowRecord& record = table.slots[index];
-    if (!record.form) return;
     record.form->hide();
     record.form->release_canvas();
     engine.windows.names[index].clear();
     record.form->set_window_timer(0);
-    // Closing the form is what raises `window:close`; the group name is gone by now.
-    raise_event(engine, "window:close", RunMode::Queued, index, Scope::Window);
-    record.form.reset();
+    record.timer_enabled = false;
+    std::unique_ptr<platform::Form> form = std::move(record.form);
+    if (engine.app.platform)
+        engine.app.platform->retire_form(std::move(form));
+    else
+        form.reset();
     record.events.reset();
+    record.unloading = false;
 }
 
 bool ensure_window_canvas(Engine& engine, int index) {

@@ -43,6 +43,10 @@ struct WindowRecord {
     char last_character = 0;
     bool load_pending = false;
     int focus_skip = 0;
+    bool unloading = false; // an unload is under way: a second one does nothing
+    int form_style = 0;     // 0 normal, 1 MDI child, 2 MDI frame, 3 stay on top
+    bool timer_enabled = false;
+    int timer_interval = 1000;
 };
 
 struct WindowTable {
@@ -66,8 +70,16 @@ bool create_main_window(Engine& engine);
 // `window.create` / `window.<w>.create`: reads arguments 1..7 (and keyword field 2 for a child).
 TextResult create_window(Engine& engine, bool child);
 
-// Closes and frees one window (its `unload` event first, for windows above 0).
+// Closes and frees one window: its child windows first, deepest first, then its own `unload` event
+// (windows above 0) and `window:close`. Does nothing while an unload of the window is under way.
+// Side effects: raises events that may re-enter the window table.
 void unload_window(Engine& engine, int index);
+
+// True when `index` is `ancestor` or one of its child windows at any depth.
+bool is_window_within(const Engine& engine, int index, int ancestor);
+
+// Mode "1" or empty: movable, both axes; "xonly" / "yonly": one axis; anything else: not movable.
+void apply_movable_rule(WindowRecord& record, std::string_view mode);
 
 // Escape or right-click closing: the main window shuts the engine down, another window is unloaded.
 void close_window_by_user(Engine& engine, int index);

@@ -1,0 +1,158 @@
+// The QtForm members the window command uses: caption, hint, icon, borders, state, geometry, stacking.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QWindow>
+
+#include "platform/qt_form.h"
+#include "platform/qt_x11.h"
+
+namespace rova::platform {
+
+namespace {
+
+// Valid UTF-8 reads as UTF-8, anything else as Windows-1252 (Latin-1 for the upper half).
+QString shown_text(std::string_view text) {
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QString decoded = QString::fromUtf8(bytes);
+    if (decoded.contains(QChar::ReplacementCharacter)) decoded = QString::fromLatin1(bytes);
+    return decoded;
+}
+
+Rect rect_of(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+} // namespace
+
+void QtForm::set_title(std::string_view text) {
+    setWindowTitle(shown_text(text));
+}
+
+void QtForm::set_tooltip(std::string_view text) {
+    setToolTip(text.empty() ? QString() : shown_text(text));
+}
+
+bool QtForm::set_icon(const std::string& file) {
+    QIcon icon(QString::fromLocal8Bit(file.c_str()));
+    if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
+    setWindowIcon(icon);
+    return true;
+}
+
+MonitorInfo QtForm::monitor() const {
+    QScreen* screen = window()->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {rect_of(screen->geometry()), static_cast<int>(QGuiApplication::screens().indexOf(screen))};
+}
+
+std::uint64_t QtForm::native_handle() {
+    // The window's own platform window: the widget's cached id can lag behind a re-created window.
+    if (QWindow* handle = windowHandle()) return static_cast<std::uint64_t>(handle->winId());
+    return static_cast<std::uint64_t>(winId());
+}
+
+void QtForm::set_border_style(BorderStyle style) {
+    if (parentWidget()) return; // a child window has no frame of its own
+    const bool was_visible = isVisible();
+    Qt::WindowFlags flags = windowFlags();
+    // The taskbar entry (window or tool window) stays as it is, unless the style names a tool window.
+    const Qt::WindowType kept = (flags & Qt::WindowType_Mask) == Qt::Window ? Qt::Window : Qt::Tool;
+    flags &= ~(Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    switch (style) {
+    case BorderStyle::None:
+        flags |= kept | Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::Dialog:
+        flags |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case BorderStyle::Single:
+        flags |= kept | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case BorderStyle::Sizeable:
+        flags |= kept;
+        break;
+    case BorderStyle::SizeableTool:
+        flags |= Qt::Tool;
+        break;
+    case BorderStyle::Tool:
+        flags |= Qt::Tool | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    }
+    setWindowFlags(flags);
+    if (was_visible) QWidget::show();
+}
+
+void QtForm::set_border_icons(bool system, bool minimize, bool maximize, bool help) {
+    if (parentWidget()) return;
+    const bool was_visible = isVisible();
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags.setFlag(Qt::WindowSystemMenuHint, system);
+    flags.setFlag(Qt::WindowCloseButtonHint, system);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, minimize);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, maximize);
+    flags.setFlag(Qt::WindowContextHelpButtonHint, help);
+    setWindowFlags(flags);
+    if (was_visible) QWidget::show();
+}
+
+WindowState QtForm::window_state() const {
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized) return WindowState::Minimized;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void QtForm::set_window_state(WindowState state) {
+    Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
+    if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+    setWindowState(states);
+}
+
+Rect QtForm::frame_rect() const {
+    return rect_of(frameGeometry());
+}
+
+Rect QtForm::client_rect() const {
+    return rect_of(geometry());
+}
+
+void QtForm::repaint_now() {
+    QWidget::repaint();
+}
+
+void QtForm::raise_to_top() {
+    QWidget::raise();
+}
+
+void QtForm::lower_to_bottom() {
+    QWidget::lower();
+}
+
+bool QtForm::stack_below(std::uint64_t handle) {
+    if (handle == 0) return false;
+    // A sibling among the engine's own windows: Qt keeps its own order in step.
+    if (QWidget* other = QWidget::find(static_cast<WId>(handle)); other && other != this) {
+        if (other->parentWidget() == parentWidget() && parentWidget()) {
+            stackUnder(other);
+            return true;
+        }
+    }
+    if (parentWidget()) return false;
+    return x11_stack_below(native_handle(), handle);
+}
+
+void QtForm::activate() {
+    QWidget::raise();
+    QWidget::activateWindow();
+}
+
+void QtForm::detach_events() {
+    m_events = nullptr;
+    m_window_timer.stop();
+}
+
+} // namespace rova::platform

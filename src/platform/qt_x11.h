@@ -1,0 +1,21 @@
+// The few things the window command needs from the X server itself: stacking next to a foreign
+// window, finding a window by caption and the live keyboard state. Every function answers "cannot"
+// (false, 0 or none) when the application does not run on X11.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace rova::platform {
+
+// Places `window` directly below `sibling` in the stacking order (both top-level windows).
+bool x11_stack_below(std::uint64_t window, std::uint64_t sibling);
+// A top-level window of the display whose name is the text, or 0.
+std::uint64_t x11_find_window_by_title(std::string_view title);
+// Windows virtual-key codes, mouse buttons 1, 2 and 4 included.
+std::optional<bool> x11_key_down(int virtual_key);
+// Caps Lock and Num Lock; none for other keys.
+std::optional<bool> x11_key_toggled(int virtual_key);
+
+} // namespace rova::platform
