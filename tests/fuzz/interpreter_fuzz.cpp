@@ -1,7 +1,9 @@
 // Loads arbitrary bytes as a script image and runs its handlers for a bounded number of statements.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <unistd.h>
 
 #include "core/engine.h"
 #include "core/events.h"
@@ -27,6 +29,19 @@ class BoundedHost final : public rova::EngineHost {
 };
 
 } // namespace
+
+// Scripts reach the settings store, folders and files: keep everything they may touch in a scratch
+// folder of the run's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/rova-interpreter-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 0;
+    setenv("HOME", pattern, 1);
+    setenv("XDG_CONFIG_HOME", pattern, 1);
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    setenv("TMPDIR", pattern, 1);
+    setenv("PATH", pattern, 1); // no program can be found by name
+    return chdir(pattern);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     rova::Engine* current = nullptr;
