@@ -1,5 +1,5 @@
-// Values saved by one run of the engine are read by the next runs: the built rovavudar runs small
-// packages one after another against one settings folder of its own.
+// The built rovavudar run on small packages: values saved by one run are read by the next runs (one
+// settings folder of the test's own), and the package's folder as the script sees it.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +21,12 @@ constexpr std::string_view kWriter = R"(event.initialize()
 event.end()
 )";
 
+constexpr std::string_view kPackageFolder = R"(event.initialize()
+  system.message(path.app("x.ini"))
+  app.close()
+event.end()
+)";
+
 constexpr std::string_view kReader = R"(event.initialize()
   system.message("shared "reg.load.shared("game","score","0"))
   system.message("private "reg.load("options","colour","none"))
@@ -28,7 +34,7 @@ constexpr std::string_view kReader = R"(event.initialize()
 event.end()
 )";
 
-class SettingsAcrossRuns : public testing::Test {
+class EngineRuns : public testing::Test {
   protected:
     void SetUp() override {
         const char* bin = std::getenv("ROVA_BIN_DIR");
@@ -46,7 +52,8 @@ class SettingsAcrossRuns : public testing::Test {
         std::filesystem::create_directories(contents);
         const std::filesystem::path source_file = m_folder.path() / (std::string(name) + ".z");
         std::ofstream(source_file) << source;
-        const std::filesystem::path result = m_folder.path() / (std::string(name) + ".vop");
+        const std::filesystem::path result = m_folder.path() / "objects" / (std::string(name) + ".vop");
+        std::filesystem::create_directories(result.parent_path());
         EXPECT_EQ(run_quietly("'" + m_vop.string() + "' compile '" + source_file.string() + "' -o '" +
                               (contents / "identity.zexe").string() + "'"),
                   0);
@@ -56,9 +63,11 @@ class SettingsAcrossRuns : public testing::Test {
         return result;
     }
 
-    // Runs the engine headless on the package with the test's settings folder; gives its output.
+    // Runs the engine headless on the package with the test's settings folder, from the test's folder;
+    // gives its output.
     std::string run_engine(const std::filesystem::path& package_file) {
-        const std::string command = "XDG_CONFIG_HOME='" + config_home().string() + "' '" + m_engine.string() +
+        const std::string command = "cd '" + m_folder.path().string() + "' && XDG_CONFIG_HOME='" +
+                                    config_home().string() + "' '" + m_engine.string() +
                                     "' --headless --timeout 10 '" + package_file.string() + "' 2>/dev/null";
         std::string output;
         FILE* pipe = popen(command.c_str(), "r");
@@ -73,6 +82,7 @@ class SettingsAcrossRuns : public testing::Test {
     }
 
     std::filesystem::path config_home() const { return m_folder.path() / "config"; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
   private:
     static int run_quietly(const std::string& command) {
@@ -85,7 +95,7 @@ class SettingsAcrossRuns : public testing::Test {
     std::filesystem::path m_engine;
 };
 
-TEST_F(SettingsAcrossRuns, LaterRunsReadWhatAnEarlierRunSaved) {
+TEST_F(EngineRuns, LaterRunsReadWhatAnEarlierRunSaved) {
     const auto writer = package("writer", kWriter, "objecta");
     const auto reader_a = package("reader_a", kReader, "objecta");
     const auto reader_b = package("reader_b", kReader, "objectb");
@@ -96,6 +106,13 @@ TEST_F(SettingsAcrossRuns, LaterRunsReadWhatAnEarlierRunSaved) {
     EXPECT_EQ(run_engine(reader_a), "shared 120\nprivate blue\n");
     EXPECT_EQ(run_engine(reader_b), "shared 120\nprivate none\n");
     EXPECT_TRUE(std::filesystem::exists(config_home() / "rovavudar" / "settings.sqlite"));
+}
+
+TEST_F(EngineRuns, AppPathIsTheFolderOfThePackageEvenWhenGivenRelative) {
+    const auto clock = package("clock", kPackageFolder, "clock");
+    const std::string expected = (folder() / "objects" / "x.ini").string() + "\n";
+    EXPECT_EQ(run_engine(clock), expected);
+    EXPECT_EQ(run_engine(std::filesystem::relative(clock, folder())), expected);
 }
 
 } // namespace
