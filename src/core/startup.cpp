@@ -125,6 +125,10 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     engine.app.platform = &platform;
     engine.use_desktop(&platform.desktop());
     engine.app.package_path = package_path;
+    // Absolute, because the working folder becomes the current folder before the script runs.
+    std::error_code absolute_error;
+    engine.package.package_path = fs::absolute(package_path, absolute_error);
+    if (absolute_error) engine.package.package_path = package_path;
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;

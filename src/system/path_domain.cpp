@@ -31,7 +31,7 @@ std::string working_folder(const Engine& engine) {
 
 // The folder of the package file; the engine program's own folder while no package path is known.
 std::string package_folder(const Engine& engine) {
-    std::filesystem::path package = engine.system.package_path;
+    std::filesystem::path package = engine.package.package_path;
     if (package.empty()) {
         std::error_code error;
         package = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -31,9 +31,6 @@ struct SystemServices {
     std::unique_ptr<SettingsStore> settings;
     FolderEnvironment folders;
     TimeState time;
-    // The package file the engine runs, set by start-up; `path.app` falls back to the engine's own folder
-    // while it is empty.
-    std::string package_path;
 };
 
 } // namespace rova

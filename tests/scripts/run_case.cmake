@@ -1,6 +1,14 @@
 # Runs one script case through `vop run` and compares its standard output with NAME.out.
+# The case gets a fresh, empty settings folder of its own (XDG_CONFIG_HOME), so cases start from no
+# stored values and never touch the user's real settings.
+if(NOT CONFIG_HOME)
+  message(FATAL_ERROR "CONFIG_HOME is not set")
+endif()
+file(REMOVE_RECURSE ${CONFIG_HOME})
+file(MAKE_DIRECTORY ${CONFIG_HOME})
 execute_process(
-  COMMAND ${VOP} run ${CASE}.z --headless --timeout 10
+  COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${CONFIG_HOME}
+    ${VOP} run ${CASE}.z --headless --timeout 10
   WORKING_DIRECTORY ${CASE_DIR}
   OUTPUT_VARIABLE actual
   RESULT_VARIABLE code)

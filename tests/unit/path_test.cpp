@@ -37,7 +37,7 @@ class Path : public testing::Test {
 TEST_F(Path, FoldersOfThePackage) {
     EXPECT_EQ(run("path.rsc(\"logo.jpg\")"), "/work/run-1/logo.jpg");
     EXPECT_EQ(run("path.rsc()"), "/work/run-1/");
-    engine.system.package_path = "/opt/objects/clock.vop";
+    engine.package.package_path = "/opt/objects/clock.vop";
     EXPECT_EQ(run("path.app(\"x.ini\")"), "/opt/objects/x.ini");
 }
 
