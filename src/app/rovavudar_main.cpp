@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/platform_host.h"
+#include "core/runtime_folder.h"
 #include "core/startup.h"
 #include "platform/qt_platform.h"
 
@@ -79,9 +81,14 @@ int main(int argc, char** argv) {
     for (int i = first; i < argc; ++i)
         options.parameters.emplace_back(argv[i]);
 
+    // The package is extracted while the platform connects to the display; the environment is read
+    // first, since the platform may set variables of its own.
+    const rova::RuntimeEnvironment environment = rova::runtime_environment_from_process();
+    auto preparing = std::async(
+        std::launch::async, [&options, &environment] { return rova::prepare_startup(options, environment); });
     // Qt may take its own options out of argv: only what is already read is used from here on.
     int qt_argc = 1;
     auto platform = rova::platform::make_qt_platform(qt_argc, argv, headless);
     rova::PlatformHost host(*platform);
-    return rova::run_engine(options, *platform, host);
+    return rova::run_engine(options, *platform, host, preparing.get());
 }

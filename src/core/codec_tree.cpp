@@ -16,7 +16,7 @@ void CodeTree::start() {
         m_child[node] = static_cast<std::uint16_t>(first);
         m_parent[first] = m_parent[first + 1] = static_cast<std::uint16_t>(node);
     }
-    m_count[kNodes] = 0xFFFF;
+    std::fill(m_count.begin() + kNodes, m_count.end(), std::uint16_t{0xFFFF});
     m_parent[kRoot] = 0;
 }
 

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/codec_format.h"
 
@@ -25,9 +28,7 @@ class CodeTree {
             const std::uint16_t raised = ++m_count[node];
             if (raised > m_count[node + 1]) {
                 // Swap with the last node whose count is still below the raised one.
-                int last = node + 1;
-                while (raised > m_count[last + 1])
-                    ++last;
+                const int last = last_below(node + 1, raised);
                 m_count[node] = m_count[last];
                 m_count[last] = raised;
                 const int moved_up = m_child[node];
@@ -53,8 +54,31 @@ class CodeTree {
   private:
     void rebuild();
 
-    // One extra count entry holds 0xFFFF so the search in update() always stops.
-    std::array<std::uint16_t, kNodes + 1> m_count{};
+    // The last node from `from` on whose count is below `raised`; m_count[from] is below it. Runs of
+    // equal counts are long in text, so eight counts are compared at a time where the machine can.
+    int last_below(int from, std::uint16_t raised) const {
+        int last = from;
+#if defined(__SSE2__)
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(raised));
+        const __m128i zero = _mm_setzero_si128();
+        for (;;) {
+            const __m128i counts =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_count.data() + last + 1));
+            // raised - count saturates to 0 exactly where count >= raised.
+            const int stops = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(limit, counts), zero));
+            if (stops != 0) return last + (__builtin_ctz(static_cast<unsigned>(stops)) >> 1);
+            last += 8;
+        }
+#else
+        while (raised > m_count[last + 1])
+            ++last;
+        return last;
+#endif
+    }
+
+    // The entries past the last node hold 0xFFFF so the search in update() always stops, also when it
+    // reads eight counts at once.
+    std::array<std::uint16_t, kNodes + 8> m_count{};
     std::array<std::uint16_t, kNodes> m_child{};
     // Entries below kNodes: the parent of each node; entry kNodes + s: the leaf holding symbol s.
     std::array<std::uint16_t, kNodes + kSymbols> m_parent{};

@@ -1,8 +1,13 @@
 // The reader: checks the whole member table against the file before it writes anything, then writes
 // each selected member under a temporary name and renames it into place once it is complete.
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/codec.h"
@@ -15,12 +20,15 @@ namespace rova::package {
 
 namespace {
 
-constexpr std::size_t kCopyBufferSize = 1 << 20;
+// Stored members are copied in pieces of this size; compressed members are expanded whole.
+constexpr std::size_t kCopyBufferSize = 1 << 16;
 constexpr std::uint8_t kStreamMarker = 0x1F;
 constexpr std::size_t kStreamHeaderSize = 5;
 // A coded symbol takes at least one bit and yields at most 15 bytes, so no honest stream expands to
 // more than 16 bytes per stream byte; a larger stated length marks a damaged member.
 constexpr std::uint64_t kLargestExpansion = 16;
+// Below this many compressed bytes a second thread costs more than it saves.
+constexpr std::uint64_t kParallelThreshold = 64 * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -31,6 +39,20 @@ struct Scratch {
     std::vector<char> buffer = std::vector<char>(kCopyBufferSize);
     std::vector<std::uint8_t> content;
 };
+
+// Reads exactly `size` bytes at `offset`; positioned reads let two threads share one open package.
+bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        offset += static_cast<std::uint64_t>(got);
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
 
 // Expands one member's codec stream into `out`; returns a problem or "".
 std::string write_expanded(std::FILE* out, const std::vector<std::uint8_t>& stream, std::string_view name) {
@@ -49,50 +71,77 @@ std::string write_expanded(std::FILE* out, const std::vector<std::uint8_t>& stre
     return {};
 }
 
-std::string copy_member(std::FILE* in, std::FILE* out, std::uint64_t size, std::string_view stored_name,
-                        Scratch& scratch) {
+std::string copy_member(int in, std::uint64_t offset, std::FILE* out, std::uint64_t size,
+                        std::string_view stored_name, Scratch& scratch) {
     if (stored_name.ends_with(kCompressedSuffix)) {
         scratch.content.resize(size);
-        if (std::fread(scratch.content.data(), 1, size, in) != size)
+        if (!read_at(in, offset, scratch.content.data(), size))
             return "cannot read member " + std::string(stored_name);
         return write_expanded(out, scratch.content, stored_name);
     }
     while (size > 0) {
         const std::size_t chunk = size < scratch.buffer.size() ? size : scratch.buffer.size();
-        if (std::fread(scratch.buffer.data(), 1, chunk, in) != chunk)
+        if (!read_at(in, offset, scratch.buffer.data(), chunk))
             return "cannot read member " + std::string(stored_name);
         if (std::fwrite(scratch.buffer.data(), 1, chunk, out) != chunk)
             return "cannot write " + std::string(stored_name);
+        offset += chunk;
         size -= chunk;
     }
     return {};
 }
 
-// Writes one member into the target folder; returns a problem or "".
-std::string extract_member(std::FILE* in, std::uint64_t offset, const MemberEntry& member,
-                           const std::filesystem::path& target, RandomGenerator& random, Scratch& scratch) {
-    const std::string_view disk_name = disk_name_of(member.name);
-    if (!is_plain_file_name(member.name) || !is_plain_file_name(disk_name))
-        return "member '" + member.name + "' has a name that would leave the target folder";
-    if (std::fseek(in, static_cast<long>(offset), SEEK_SET) != 0) return "cannot read member " + member.name;
+// One selected member: where its bytes lie, the temporary name it is written under and what went wrong.
+struct MemberJob {
+    const MemberEntry* member = nullptr;
+    std::uint64_t offset = 0;
+    std::filesystem::path temporary;
+    std::string problem;
+};
 
-    const std::filesystem::path temporary = target / ("." + random_token(random) + ".part");
-    File out(std::fopen(temporary.c_str(), "wbx"));
-    if (!out) return "cannot create " + (target / disk_name).string();
-    std::string problem = copy_member(in, out.get(), member.size, member.name, scratch);
+// Writes one member into the target folder; sets its problem when something went wrong.
+void extract_member(int in, const std::filesystem::path& target, MemberJob& job, Scratch& scratch) {
+    const MemberEntry& member = *job.member;
+    const std::string_view disk_name = disk_name_of(member.name);
+    if (!is_plain_file_name(member.name) || !is_plain_file_name(disk_name)) {
+        job.problem = "member '" + member.name + "' has a name that would leave the target folder";
+        return;
+    }
+    File out(std::fopen(job.temporary.c_str(), "wbx"));
+    if (!out) {
+        job.problem = "cannot create " + (target / disk_name).string();
+        return;
+    }
+    std::string problem = copy_member(in, job.offset, out.get(), member.size, member.name, scratch);
     if (problem.empty() && std::fclose(out.release()) != 0)
         problem = "cannot write " + (target / disk_name).string();
     std::error_code error;
     if (problem.empty()) {
         // rename replaces a link of that name instead of writing through it.
-        std::filesystem::rename(temporary, target / disk_name, error);
+        std::filesystem::rename(job.temporary, target / disk_name, error);
         if (error) problem = "cannot create " + (target / disk_name).string();
     }
     if (!problem.empty()) {
         out.reset();
-        std::filesystem::remove(temporary, error);
+        std::filesystem::remove(job.temporary, error);
     }
-    return problem;
+    job.problem = std::move(problem);
+}
+
+// Extracts the jobs, taking the next one from a shared counter, so two threads share the work.
+void extract_jobs(int in, const std::filesystem::path& target, std::vector<MemberJob>& jobs,
+                  std::atomic<std::size_t>& next) {
+    Scratch scratch;
+    for (std::size_t i = next++; i < jobs.size(); i = next++)
+        extract_member(in, target, jobs[i], scratch);
+}
+
+// Expanding compressed members is what takes time; a second thread helps once there is enough of it.
+bool worth_a_second_thread(const std::vector<MemberJob>& jobs) {
+    std::uint64_t compressed = 0;
+    for (const MemberJob& job : jobs)
+        if (job.member->name.ends_with(kCompressedSuffix)) compressed += job.member->size;
+    return jobs.size() > 1 && compressed >= kParallelThreshold;
 }
 
 ExtractOutcome failed(std::string problem) {
@@ -194,17 +243,35 @@ ExtractOutcome extract_package(PackageState& state, const ExtractRequest& reques
         target = state.runtime_folder;
     }
 
-    // 4. The selected members, in table order.
+    // 4. The selected members. Each is written under its own temporary name, so they may be written in
+    //    any order; the first problem in table order is the one reported.
     const std::string filter = rewrite_extract_filter(request.filter);
-    ExtractOutcome outcome{true, {}};
-    Scratch scratch;
+    std::vector<MemberJob> jobs;
+    jobs.reserve(table.members.size());
     std::uint64_t offset = table.data_start;
     for (const MemberEntry& member : table.members) {
         const std::uint64_t member_offset = offset;
         offset += member.size;
         if (!filter.empty() && filter.find(lower_ascii(member.name)) == std::string::npos) continue;
-        std::string problem = extract_member(in.get(), member_offset, member, target, state.random, scratch);
-        if (!problem.empty() && outcome.done) outcome = failed(std::move(problem));
+        std::string temporary_name = random_token(state.random);
+        temporary_name.insert(0, 1, '.');
+        temporary_name += ".part";
+        jobs.push_back({&member, member_offset, target / temporary_name, {}});
+    }
+    const int fd = fileno(in.get());
+    std::atomic<std::size_t> next{0};
+    if (worth_a_second_thread(jobs)) {
+        std::jthread helper([&] { extract_jobs(fd, target, jobs, next); });
+        extract_jobs(fd, target, jobs, next);
+    } else {
+        extract_jobs(fd, target, jobs, next);
+    }
+    ExtractOutcome outcome{true, {}};
+    for (MemberJob& job : jobs) {
+        if (!job.problem.empty()) {
+            outcome = failed(std::move(job.problem));
+            break;
+        }
     }
     return outcome;
 }

@@ -119,7 +119,7 @@ std::string name_without_extension(const std::string& path) {
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
 // table goes when it returns.
 void run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
-                EngineHost& host, const fs::path& runtime_folder) {
+                EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.app.platform = &platform;
@@ -132,13 +132,8 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;
-    engine.package.runtime_folder = runtime_folder;
+    engine.package = std::move(prepared);
 
-    package::ExtractRequest request;
-    request.package = package_path;
-    request.make_working_folder = true;
-    request.register_instances = true;
-    const package::ExtractOutcome extracted = package::extract_package(engine.package, request);
     if (!extracted.done) {
         std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
         const bool no_restart =
@@ -205,30 +200,51 @@ std::string default_package_path(const std::string& executable) {
     return package.string();
 }
 
-int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host) {
-    Engine messages{&host}; // the fatal box's '#' handling, before any object exists
-    const auto runtime_folder = ensure_runtime_folder(runtime_environment_from_process());
-    InstanceRegistration engine_instance;
+StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment) {
+    StartupPreparation prepared;
+    auto runtime_folder = ensure_runtime_folder(environment);
     if (runtime_folder) {
+        prepared.runtime_folder = runtime_folder.value();
         auto entered = InstanceRegistration::enter(runtime_folder.value(), kInstanceBaseName);
-        if (entered) engine_instance = entered.release_value();
+        if (entered) prepared.engine_instance = entered.release_value();
+    } else {
+        prepared.runtime_folder_problem = runtime_folder.error().message;
     }
 
-    std::string package_path = options.parameters.empty() ? std::string() : options.parameters[0];
-    if (package_path.empty()) package_path = default_package_path(options.executable);
-    const std::string lowered = lower_copy(package_path);
+    prepared.package_path = options.parameters.empty() ? std::string() : options.parameters[0];
+    if (prepared.package_path.empty()) prepared.package_path = default_package_path(options.executable);
+    prepared.is_package = lower_copy(prepared.package_path).find(".vop") != std::string::npos;
+    std::error_code error;
+    prepared.package_found = prepared.is_package && fs::is_regular_file(prepared.package_path, error);
+    if (!prepared.package_found || !runtime_folder) return prepared;
 
-    if (lowered.find(".vop") != std::string::npos) {
-        std::error_code error;
-        if (!fs::is_regular_file(package_path, error)) {
+    prepared.package.runtime_folder = runtime_folder.value();
+    package::ExtractRequest request;
+    request.package = prepared.package_path;
+    request.make_working_folder = true;
+    request.register_instances = true;
+    prepared.extracted = package::extract_package(prepared.package, request);
+    return prepared;
+}
+
+int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host) {
+    return run_engine(options, platform, host, prepare_startup(options, runtime_environment_from_process()));
+}
+
+int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host,
+               StartupPreparation prepared) {
+    Engine messages{&host}; // the fatal box's '#' handling, before any object exists
+    const std::string& package_path = prepared.package_path;
+    if (prepared.is_package) {
+        if (!prepared.package_found) {
             fatal_message_box(messages, "Cannot find " + package_path + "##Engine version " + kEngineVersion);
             return 0;
         }
-        if (!runtime_folder) {
-            std::fprintf(stderr, "rovavudar: %s\n", runtime_folder.error().message.c_str());
+        if (prepared.runtime_folder.empty()) {
+            std::fprintf(stderr, "rovavudar: %s\n", prepared.runtime_folder_problem.c_str());
             return 0;
         }
-        run_object(options, package_path, platform, host, runtime_folder.value());
+        run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
         return 0;
     }
     if (package_path.empty())

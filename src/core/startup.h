@@ -1,10 +1,15 @@
 // Start-up, the run and the exit path of one engine process.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/engine_host.h"
+#include "core/instance_counter.h"
+#include "core/package.h"
+#include "core/package_state.h"
+#include "core/runtime_folder.h"
 #include "platform/platform.h"
 
 namespace rova {
@@ -24,7 +29,26 @@ struct StartupOptions {
 // name beside it (a link named clock runs clock.vop); otherwise empty.
 std::string default_package_path(const std::string& executable);
 
+// What start-up does before it needs the display: the runtime folder, the engine's registration and the
+// package extracted into a new working folder. It needs no platform, so it can run while the platform
+// starts.
+struct StartupPreparation {
+    std::filesystem::path runtime_folder; // empty when it could not be made
+    std::string runtime_folder_problem;
+    InstanceRegistration engine_instance;
+    std::string package_path;
+    bool is_package = false;    // the path names a ".vop"
+    bool package_found = false; // ... and it is a regular file
+    PackageState package;       // the extracted package's state, for the Engine
+    package::ExtractOutcome extracted;
+};
+// Reads nothing from the process environment itself: the caller passes it in, read beforehand.
+StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment);
+
 // Runs one object from start to exit path. Always 0.
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host);
+// The same with the preparation already done.
+int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host,
+               StartupPreparation prepared);
 
 } // namespace rova
