@@ -124,6 +124,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     engine.tracing = options.trace;
     engine.app.platform = &platform;
     engine.use_desktop(&platform.desktop());
+    engine.package = std::move(prepared);
     engine.app.package_path = package_path;
     // Absolute, because the working folder becomes the current folder before the script runs.
     std::error_code absolute_error;
@@ -132,7 +133,6 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;
-    engine.package = std::move(prepared);
 
     if (!extracted.done) {
         std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
