@@ -6,7 +6,10 @@ namespace rova {
 
 TextResult s_command(Engine& engine) {
     std::string_view value = engine.argument(1);
-    if (auto sum = numeric_small_sum(value)) return integer_to_text(*sum);
+    if (auto sum = numeric_small_sum(value)) {
+        char digits[12];
+        return TextResult(std::in_place, digits, integer_to_chars(*sum, digits));
+    }
     if (is_numeric_expression(value)) return integer_to_text(evaluate_integer(value, 0));
     return std::string(value);
 }

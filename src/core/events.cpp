@@ -109,18 +109,17 @@ void run_handler_loop(Engine& engine) {
         if (!ready) overwrite(st.buffer, image.statement(line));
         if (engine.tracing) engine.host().trace_statement(line, readable_line(ready ? *ready : st.buffer));
 
-        TextResult result;
-        do {
+        // The first result is made in place; a script function call (repeat) evaluates again.
+        st.repeat = false;
+        st.group_start = -1;
+        TextResult result = ready ? split_and_dispatch(engine, *ready, TextPlace::Stable)
+                                  : evaluate_statement(engine, st.buffer);
+        st.abort = false;
+        while (st.repeat) {
             st.repeat = false;
-            if (ready) {
-                st.group_start = -1;
-                result = split_and_dispatch(engine, *ready, TextPlace::Stable);
-                ready.reset();
-            } else {
-                result = evaluate_statement(engine, st.buffer);
-            }
+            result = evaluate_statement(engine, st.buffer);
             st.abort = false;
-        } while (st.repeat);
+        }
 
         int cursor = events.line_cursor;
         if (result && cursor >= 0 && cursor < image.line_count() && !image.target(cursor).empty()) {

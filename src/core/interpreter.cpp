@@ -6,6 +6,7 @@
 #include "core/domains.h"
 #include "core/events.h"
 #include "core/messages.h"
+#include "core/text_copy.h"
 #include "lang/expressions.h"
 #include "lang/variables.h"
 
@@ -108,7 +109,7 @@ std::optional<std::string_view> join_plain_reads(Engine& engine, int line) {
             }
         }
         if (length + text.size() > limits::kStatementBytes) return std::nullopt;
-        if (!text.empty()) std::memcpy(out + length, text.data(), text.size());
+        copy_bytes(out + length, text.data(), text.size());
         length += text.size();
     }
     return std::string_view(out, length);
@@ -118,7 +119,7 @@ TextResult split_and_dispatch(Engine& engine, std::string_view text, TextPlace p
     StatementState& st = engine.statement;
     if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);
     if (place == TextPlace::Transient && text.size() > 0) {
-        std::memcpy(st.split_copy.get(), text.data(), text.size());
+        copy_bytes(st.split_copy.get(), text.data(), text.size());
         text = std::string_view(st.split_copy.get(), text.size());
     }
     const char* p = text.data();

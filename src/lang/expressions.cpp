@@ -7,6 +7,7 @@
 
 #include "core/limits.h"
 #include "core/text.h"
+#include "core/text_copy.h"
 
 namespace rova {
 
@@ -244,7 +245,7 @@ std::size_t integer_to_chars(std::int32_t value, char* out) {
     }
     if (value < 0) *--p = '-';
     std::size_t length = static_cast<std::size_t>(digits + sizeof(digits) - p);
-    std::memcpy(out, p, length);
+    copy_bytes(out, p, length);
     return length;
 }
 
