@@ -1,4 +1,5 @@
 #include "platform/qt_desktop.h"
+#include "platform/qt_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,14 +29,6 @@ int platform_buttons(DialogButtons buttons) {
         return 5;
     }
     return 0;
-}
-
-// Script texts are bytes: valid UTF-8 reads as UTF-8, anything else byte for byte.
-QString shown(std::string_view text) {
-    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QString decoded = QString::fromUtf8(bytes);
-    if (decoded.toUtf8() == bytes) return decoded;
-    return QString::fromLatin1(bytes);
 }
 
 } // namespace
@@ -70,7 +63,7 @@ std::optional<std::string> QtDesktop::clipboard_text() {
 }
 
 void QtDesktop::set_clipboard_text(std::string_view text) {
-    QGuiApplication::clipboard()->setText(shown(text));
+    QGuiApplication::clipboard()->setText(shown_text(text));
 }
 
 void QtDesktop::beep() {

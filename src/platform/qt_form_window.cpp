@@ -6,19 +6,12 @@
 #include <QWindow>
 
 #include "platform/qt_form.h"
+#include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 
 namespace rova::platform {
 
 namespace {
-
-// Valid UTF-8 reads as UTF-8, anything else as Windows-1252 (Latin-1 for the upper half).
-QString shown_text(std::string_view text) {
-    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QString decoded = QString::fromUtf8(bytes);
-    if (decoded.contains(QChar::ReplacementCharacter)) decoded = QString::fromLatin1(bytes);
-    return decoded;
-}
 
 Rect rect_of(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};

@@ -16,19 +16,12 @@
 
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
+#include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 
 namespace rova::platform {
 
 namespace {
-
-QString shown_text(std::string_view text) {
-    // Valid UTF-8 reads as UTF-8, anything else as Windows-1252 (close enough: Latin-1 for the upper half).
-    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QString decoded = QString::fromUtf8(bytes);
-    if (decoded.contains(QChar::ReplacementCharacter)) decoded = QString::fromLatin1(bytes);
-    return decoded;
-}
 
 void print_line(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
