@@ -24,9 +24,12 @@ void check_scratch(const std::filesystem::path& root) {
         if (name != "p.vop" && name != "out" && name != "run")
             stop("file written outside the target", entry.path());
     }
+    // Members are written under hidden temporary names (".<token>.part"); a member may itself be named
+    // anything.part.
     for (const auto& entry : std::filesystem::directory_iterator(root / "out")) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".part")
-            stop("unexpected entry in the target", entry.path());
+        const std::string name = entry.path().filename().string();
+        const bool leftover = name.size() > 6 && name[0] == '.' && entry.path().extension() == ".part";
+        if (!entry.is_regular_file() || leftover) stop("unexpected entry in the target", entry.path());
     }
 }
 
