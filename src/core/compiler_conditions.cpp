@@ -27,24 +27,6 @@ constexpr std::array<OperatorByte, 10> kOperators = {{
     {"=", '\x04'},
 }};
 
-std::string replace_one_operator(std::string_view text, const OperatorByte& op) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == kQuote) {
-            std::size_t end = skip_quoted(text, i);
-            out.append(text.substr(i, end - i));
-            i = end;
-        } else if (text.substr(i, op.source.size()) == op.source) {
-            out += op.byte;
-            i += op.source.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 struct Span {
     std::size_t start;
     std::size_t end;
@@ -101,7 +83,7 @@ std::vector<Span> find_question_arguments(std::string_view line) {
 std::string replace_operators(std::string_view text) {
     std::string out(text);
     for (const auto& op : kOperators)
-        out = replace_one_operator(out, op);
+        out = replace_outside_quotes(out, op.source, op.byte);
     return out;
 }
 

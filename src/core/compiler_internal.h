@@ -30,6 +30,9 @@ inline bool is_name_char(char c) {
 // Index just past the double quote that closes the quote opened at `open`, or text.size() when unclosed.
 std::size_t skip_quoted(std::string_view text, std::size_t open);
 
+// Every occurrence of `source` outside double quotes becomes the byte `byte`.
+std::string replace_outside_quotes(std::string_view text, std::string_view source, char byte);
+
 // Steps 2 to 5: comment, quote and parenthesis checks, blanks, case, parentheses, "&&" and the constants.
 std::string_view cut_comment(std::string_view line);
 CompileResult check_quotes_and_parentheses(std::string_view line);

@@ -10,6 +10,24 @@ std::size_t skip_quoted(std::string_view text, std::size_t open) {
     return close == std::string_view::npos ? text.size() : close + 1;
 }
 
+std::string replace_outside_quotes(std::string_view text, std::string_view source, char byte) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == kQuote) {
+            std::size_t end = skip_quoted(text, i);
+            out.append(text.substr(i, end - i));
+            i = end;
+        } else if (text.substr(i, source.size()) == source) {
+            out += byte;
+            i += source.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 std::string_view cut_comment(std::string_view line) {
     // Only the first slash outside quotes decides: when it does not start "//", nothing is cut at all.
     bool quoted = false;
@@ -88,28 +106,10 @@ constexpr std::array<WordConstant, 3> kWordConstants = {{
     {"null", ""},
 }};
 
-std::string replace_logical_and(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == kQuote) {
-            std::size_t end = skip_quoted(text, i);
-            out.append(text.substr(i, end - i));
-            i = end;
-        } else if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
-            out += kAnd;
-            i += 2;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string replace_constants(std::string_view source) {
-    std::string text = replace_logical_and(source);
+    std::string text = replace_outside_quotes(source, "&&", kAnd);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
