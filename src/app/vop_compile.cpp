@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "core/compiler.h"
+#include "core/package.h"
+#include "core/random_generator.h"
 
 namespace rova::vop {
 
@@ -77,24 +80,35 @@ std::optional<std::string> read_source(const std::filesystem::path& path, std::s
     return text;
 }
 
+// Tries this many fresh names before giving up; a clash means someone fills the folder with guesses.
+constexpr int kTemporaryNameAttempts = 16;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 // Writes beside the target first, so a failed write never leaves a half image under the final name.
+// The temporary name is new and random and the file is created exclusively ("x"), so a file or link
+// planted under a name we might pick is refused, never written through.
 bool write_image(const std::filesystem::path& path, const std::string& image, std::string& problem) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(image.data(), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            problem = "compile: cannot write '" + path.string() + "'";
-            return false;
-        }
+    RandomGenerator random;
+    std::filesystem::path temporary;
+    File out;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !out; ++attempt) {
+        temporary = path.parent_path() /
+                    ("." + path.filename().string() + "." + package::random_token(random) + ".part");
+        out.reset(std::fopen(temporary.c_str(), "wbx"));
     }
+    if (!out) {
+        problem = "compile: cannot write '" + path.string() + "'";
+        return false;
+    }
+    const bool written = std::fwrite(image.data(), 1, image.size(), out.get()) == image.size();
+    const bool closed = std::fclose(out.release()) == 0;
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
+    if (written && closed) std::filesystem::rename(temporary, path, error);
+    if (!written || !closed || error) {
         std::filesystem::remove(temporary, error);
         problem = "compile: cannot write '" + path.string() + "'";
         return false;
