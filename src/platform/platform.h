@@ -209,11 +209,10 @@ class Platform {
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
 
-    // Starts a program with the arguments, without a shell. The process id, or -1.
+    // Starts a program with the arguments, without a shell, like every child of the engine (no
+    // descriptor but the standard three, default signal handling). The platform reaps it once it has
+    // ended, and no other child. The process id, or -1.
     virtual long start_process(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
-
-// The POSIX form of Platform::start_process; finished children are reaped so none lingers.
-long spawn_process(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace rova::platform

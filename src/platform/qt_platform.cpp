@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
 #include "platform/qt_text.h"
@@ -200,13 +201,17 @@ class QtPlatform final : public Platform {
     }
 
     long start_process(const std::string& program, const std::vector<std::string>& arguments) override {
-        return spawn_process(program, arguments);
+        SpawnRequest request{program, {program}, {}};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        const int pid = m_children.start_detached(request);
+        return pid > 0 ? pid : -1;
     }
 
   private:
     // Runs when the loop is about to wait. A nested loop (a modal box opened by a handler) does not run
     // the engine's idle work again: its events wait in the pending list until the outer loop idles.
     void run_idle() {
+        m_children.reap_finished(); // the programs this platform started; nobody else's children
         if (m_in_idle || !m_idle) return;
         m_in_idle = true;
         long wait = 0;
@@ -233,6 +238,7 @@ class QtPlatform final : public Platform {
     std::unique_ptr<QTimer> m_wake; // after the application: it goes first
     std::function<long()> m_idle;
     std::string m_title;
+    ChildProcesses m_children; // started by start_process, followed by nobody
 };
 
 } // namespace
