@@ -1,14 +1,22 @@
 #include "platform/user_folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/settings_store.h"
 
 namespace rova {
 
 namespace {
+
+// A password database entry never needs more room than this.
+constexpr std::size_t kLargestPasswordEntry = 1 << 20;
 
 std::string from_env(const char* name) {
     const char* value = std::getenv(name);
@@ -75,12 +83,28 @@ std::string joined(std::string base, std::string_view below) {
 
 FolderEnvironment folder_environment_from_process() {
     FolderEnvironment environment;
-    environment.home = from_env("HOME");
+    environment.home = home_folder_from_process();
     environment.xdg_config_home = from_env("XDG_CONFIG_HOME");
     environment.xdg_data_home = from_env("XDG_DATA_HOME");
     environment.xdg_cache_home = from_env("XDG_CACHE_HOME");
     environment.runtime = runtime_environment_from_process();
     return environment;
+}
+
+std::string home_folder_from_process() {
+    std::string home = from_env("HOME");
+    if (!home.empty() && home.front() == '/') return home;
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int failure = 0;
+    while ((failure = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kLargestPasswordEntry)
+        buffer.resize(buffer.size() * 2);
+    if (failure != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+    home = found->pw_dir;
+    return !home.empty() && home.front() == '/' ? home : std::string();
 }
 
 std::optional<std::string> user_dir_from_text(std::string_view text, std::string_view variable,
