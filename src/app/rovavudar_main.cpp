@@ -11,6 +11,7 @@
 #include "core/runtime_folder.h"
 #include "core/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/user_folders.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "core/startup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "core/package.h"
 #include "core/runtime_folder.h"
 #include "core/shutdown.h"
+#include "platform/user_folders.h"
 #include "ui/application_events.h"
 #include "ui/window_table.h"
 
@@ -118,8 +117,8 @@ std::string name_without_extension(const std::string& path) {
 
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
 // table goes when it returns.
-void run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
-                EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
+int run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
+               EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.app.platform = &platform;
@@ -146,12 +145,19 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
         }
         if (!engine.package.working_folder_bare.empty())
             package::remove_working_folder(engine.package.working_folder_bare);
-        return;
+        return 0;
     }
 
     const fs::path folder = engine.package.working_folder_bare;
     std::error_code error;
     fs::current_path(folder, error);
+    if (error) {
+        // The script's relative paths would name files elsewhere: it does not run.
+        std::fprintf(stderr, "rovavudar: cannot enter the working folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        package::remove_working_folder(folder);
+        return 1;
+    }
     engine.app.keep_folder = false;
     merge_library(folder / "identity.zexe", folder / "_identity.lib");
     merge_library(folder / "identity.zexe", folder / "_identity2.lib");
@@ -188,6 +194,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
 
     // Exit path: the Engine's tables go with it; the working folder unless the script kept it.
     if (!engine.app.keep_folder) package::remove_working_folder(folder);
+    return 0;
 }
 
 } // namespace
@@ -202,7 +209,7 @@ std::string default_package_path(const std::string& executable) {
 
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment) {
     StartupPreparation prepared;
-    auto runtime_folder = ensure_runtime_folder(environment);
+    auto runtime_folder = ensure_runtime_folder(environment, &prepared.runtime_folder_note);
     if (runtime_folder) {
         prepared.runtime_folder = runtime_folder.value();
         auto entered = InstanceRegistration::enter(runtime_folder.value(), kInstanceBaseName);
@@ -241,11 +248,14 @@ int run_engine(const StartupOptions& options, platform::Platform& platform, Engi
             return 0;
         }
         if (prepared.runtime_folder.empty()) {
-            std::fprintf(stderr, "rovavudar: %s\n", prepared.runtime_folder_problem.c_str());
-            return 0;
+            fatal_message_box(messages,
+                              "Cannot make a private runtime folder##" + prepared.runtime_folder_problem);
+            return 1;
         }
-        run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
-        return 0;
+        if (!prepared.runtime_folder_note.empty())
+            std::fprintf(stderr, "rovavudar: %s; the runtime folder is %s\n",
+                         prepared.runtime_folder_note.c_str(), prepared.runtime_folder.c_str());
+        return run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
     }
     if (package_path.empty())
         fatal_message_box(messages, std::string("rovAvudar version ") + kEngineVersion);

@@ -35,6 +35,7 @@ std::string default_package_path(const std::string& executable);
 struct StartupPreparation {
     std::filesystem::path runtime_folder; // empty when it could not be made
     std::string runtime_folder_problem;
+    std::string runtime_folder_note; // why the fallback folder is used; empty when it is not
     InstanceRegistration engine_instance;
     std::string package_path;
     bool is_package = false;    // the path names a ".vop"
@@ -45,7 +46,8 @@ struct StartupPreparation {
 // Reads nothing from the process environment itself: the caller passes it in, read beforehand.
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment);
 
-// Runs one object from start to exit path. Always 0.
+// Runs one object from start to exit path. 0, also after the fatal boxes of a missing or unreadable
+// package; 1 when the engine cannot have a private runtime folder or cannot enter its working folder.
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host);
 // The same with the preparation already done.
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host,

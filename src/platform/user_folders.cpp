@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -21,6 +22,10 @@ constexpr std::size_t kLargestPasswordEntry = 1 << 20;
 std::string from_env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
+}
+
+bool is_absolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
 }
 
 std::string base_folder(std::string_view configured, const std::string& home, std::string_view fallback) {
@@ -88,6 +93,23 @@ FolderEnvironment folder_environment_from_process() {
     environment.xdg_data_home = from_env("XDG_DATA_HOME");
     environment.xdg_cache_home = from_env("XDG_CACHE_HOME");
     environment.runtime = runtime_environment_from_process();
+    return environment;
+}
+
+RuntimeEnvironment runtime_environment_from_process() {
+    RuntimeEnvironment environment;
+    environment.xdg_runtime_dir = from_env("XDG_RUNTIME_DIR");
+    environment.tmpdir = from_env("TMPDIR");
+    if (!environment.tmpdir.empty() && environment.tmpdir.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(environment.tmpdir, error);
+        environment.tmpdir = error ? std::string() : absolute.lexically_normal().string();
+    }
+    environment.uid = static_cast<unsigned>(geteuid());
+    const std::string home = home_folder_from_process();
+    if (!home.empty() || is_absolute(from_env("XDG_CACHE_HOME")))
+        environment.fallback_folder =
+            base_folder(from_env("XDG_CACHE_HOME"), home, ".cache") + "/rovavudar/run";
     return environment;
 }
 
