@@ -11,6 +11,7 @@
 #include "core/runtime_folder.h"
 #include "core/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/stop_signals.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -37,6 +38,9 @@ std::string own_program() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the mask: the stop signals end the run
+    // through the normal shutdown, read by the platform.
+    rova::platform::block_stop_signals();
     rova::StartupOptions options;
     options.executable = started_as(argc > 0 ? argv[0] : nullptr);
     options.engine_program = own_program();
@@ -81,6 +85,12 @@ int main(int argc, char** argv) {
     }
     for (int i = first; i < argc; ++i)
         options.parameters.emplace_back(argv[i]);
+
+    // Nothing is unpacked for a run that cannot show anything.
+    if (const std::string problem = rova::platform::display_problem(headless); !problem.empty()) {
+        std::fprintf(stderr, "rovavudar: %s\n", problem.c_str());
+        return 1;
+    }
 
     // The package is extracted while the platform connects to the display; the environment is read
     // first, since the platform may set variables of its own.

@@ -1,8 +1,7 @@
 // `vop run TARGET [engine options]`: compiles and packs as needed, then runs the engine on the package.
-#include <spawn.h>
+// The engine lives no longer than this command, stop signals sent to it reach the engine, and the
+// temporary folder goes when the engine has ended (or, when this command was killed, at the next run).
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,8 +10,9 @@
 #include <vector>
 
 #include "app/vop_commands.h"
-
-extern char** environ;
+#include "platform/folder_lock.h"
+#include "platform/stop_signals.h"
+#include "platform/supervised_child.h"
 
 namespace rova::vop {
 
@@ -24,14 +24,22 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage = "usage: vop run TARGET [engine options]";
+constexpr std::string_view kTemporaryPrefix = "vop-run-";
 
-// A private temporary folder that removes itself.
+// A private temporary folder that removes itself, locked while this command lives.
 class TemporaryFolder {
   public:
     TemporaryFolder() {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "vop-run-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
+        const fs::path base = fs::temp_directory_path(error);
+        if (error) return;
+        // Folders of earlier runs that were killed before they could clean up.
+        platform::remove_abandoned_folders(base, kTemporaryPrefix);
+        std::string pattern = (base / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) return;
+        m_path = pattern;
+        auto locked = platform::FolderLock::take(m_path);
+        if (locked) m_lock = locked.release_value();
     }
     ~TemporaryFolder() {
         std::error_code error;
@@ -41,6 +49,7 @@ class TemporaryFolder {
 
   private:
     fs::path m_path;
+    platform::FolderLock m_lock;
 };
 
 std::string lower(std::string text) {
@@ -70,27 +79,21 @@ fs::path engine_program() {
     return error ? fs::path("rovavudar") : self.parent_path() / "rovavudar";
 }
 
-// Runs the engine and waits for it; its exit code, or 1 when it could not run.
+// Runs the engine and waits for it; its exit code, 1 when it could not run, 128 + the signal when a stop
+// signal came before it started.
 int run_engine(const fs::path& package, std::span<const std::string_view> options) {
     const std::string program = engine_program().string();
     std::vector<std::string> arguments{program};
     for (std::string_view option : options)
         arguments.emplace_back(option);
     arguments.push_back(package.string());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     std::fflush(stdout);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return fail("run: cannot start '" + program + "'");
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return fail("run: lost the engine process");
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return fail("run: the engine ended by signal " + std::to_string(WTERMSIG(status)));
+    auto ended = platform::run_supervised(program, arguments);
+    if (ended.is_error()) return fail("run: " + ended.error().message);
+    const platform::ChildEnd& end = ended.value();
+    if (!end.started) return 128 + end.signal;
+    if (end.signal != 0) return fail("run: the engine ended by signal " + std::to_string(end.signal));
+    return end.exit_code;
 }
 
 // Copies the folder's files (not its sub-folders: a package holds files only) into the build folder,
@@ -116,6 +119,8 @@ bool prepare_folder(const fs::path& folder, const fs::path& build) {
 } // namespace
 
 int run_command(std::span<const std::string_view> args) {
+    // Held until the engine runs: a stop signal before then ends this command through its clean-up.
+    platform::block_stop_signals();
     if (args.empty() || args[0].empty() || args[0][0] == '-')
         return fail(std::string("run: no target (") + std::string(kUsage) + ")");
     const fs::path target = std::string(args[0]);

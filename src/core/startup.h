@@ -10,6 +10,7 @@
 #include "core/package.h"
 #include "core/package_state.h"
 #include "core/runtime_folder.h"
+#include "platform/folder_lock.h"
 #include "platform/platform.h"
 
 namespace rova {
@@ -29,9 +30,9 @@ struct StartupOptions {
 // name beside it (a link named clock runs clock.vop); otherwise empty.
 std::string default_package_path(const std::string& executable);
 
-// What start-up does before it needs the display: the runtime folder, the engine's registration and the
-// package extracted into a new working folder. It needs no platform, so it can run while the platform
-// starts.
+// What start-up does before it needs the display: the runtime folder (with the working folders of engines
+// that are gone removed), the engine's registration and the package extracted into a new, locked working
+// folder. It needs no platform, so it can run while the platform starts.
 struct StartupPreparation {
     std::filesystem::path runtime_folder; // empty when it could not be made
     std::string runtime_folder_problem;
@@ -42,6 +43,7 @@ struct StartupPreparation {
     bool package_found = false; // ... and it is a regular file
     PackageState package;       // the extracted package's state, for the Engine
     package::ExtractOutcome extracted;
+    platform::FolderLock working_folder_lock; // held from extraction to the exit path
 };
 // Reads nothing from the process environment itself: the caller passes it in, read beforehand.
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment);
