@@ -218,7 +218,9 @@ TEST_F(PackageTest, MemberCountLimitOfTheBuilder) {
 }
 
 TEST_F(PackageTest, ReaderAcceptsUpTo5000Members) {
-    std::vector<RawMember> members(5000, {"0", "e.jpg", ""});
+    std::vector<RawMember> members;
+    for (int i = 0; i < 5000; ++i)
+        members.push_back({"0", "e" + std::to_string(i) + ".jpg", ""});
     write_file(package, raw_package(count_field(5000), members));
     EXPECT_TRUE(extract(scratch.folder("a")).done);
     members.push_back({"0", "e.jpg", ""});
