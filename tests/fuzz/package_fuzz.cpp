@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/package.h"
+#include "package/package.h"
 
 namespace {
 
