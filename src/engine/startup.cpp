@@ -1,6 +1,5 @@
 #include "engine/startup.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
