@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform_host.h"
-#include "core/runtime_folder.h"
-#include "core/startup.h"
+#include "engine/platform_host.h"
+#include "engine/startup.h"
 #include "platform/qt_platform.h"
+#include "platform/runtime_folder.h"
 
 namespace {
 

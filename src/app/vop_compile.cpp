@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/compiler.h"
+#include "compiler/compiler.h"
 
 namespace rova::vop {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/runtime_folder.h"
+#include "platform/runtime_folder.h"
 
 namespace rova {
 

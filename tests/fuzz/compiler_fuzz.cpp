@@ -1,5 +1,5 @@
 // Compile line on any bytes: no crash, hang or out-of-bounds access, and sound images from clean input.
-#include "core/compiler.h"
+#include "compiler/compiler.h"
 
 #include <cstddef>
 #include <cstdint>

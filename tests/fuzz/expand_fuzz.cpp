@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/codec.h"
+#include "package/codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> stream(data, size);

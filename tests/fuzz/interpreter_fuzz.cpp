@@ -5,9 +5,9 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "core/engine.h"
-#include "core/events.h"
-#include "core/script_image.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/codec.h"
-#include "core/package.h"
-#include "core/package_names.h"
+#include "package/codec.h"
+#include "package/package.h"
+#include "package/package_names.h"
 
 namespace rova::fuzzing {
 

@@ -1,6 +1,6 @@
 // Tests of the package codec: fixed streams, agreement with a literal encoder, round trips over awkward
 // sizes, the count-limit rebuild, damaged streams, streaming in pieces and the file forms.
-#include "core/codec.h"
+#include "package/codec.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "codec_reference.h"
-#include "core/codec_format.h"
-#include "core/codec_stream.h"
-#include "core/codec_tree.h"
+#include "package/codec_format.h"
+#include "package/codec_stream.h"
+#include "package/codec_tree.h"
 
 namespace rova::codec {
 namespace {

@@ -2,7 +2,6 @@
 // read and extracted without a crash, a stray file, a leftover or a changed byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +12,7 @@
 namespace {
 
 std::filesystem::path seed_folder() {
-    if (const char* root = std::getenv("ROVA_SOURCE_DIR"))
-        return std::filesystem::path(root) / "tests" / "fuzz" / "package_seeds";
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "package_seeds";
+    return std::filesystem::path(ROVA_TEST_SOURCE_DIR) / "tests" / "fuzz" / "package_seeds";
 }
 
 TEST(PackageFuzzSeeds, EveryKeptInputPassesTheChecks) {

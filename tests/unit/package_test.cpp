@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/codec.h"
-#include "core/package.h"
-#include "core/package_header.h"
-#include "core/package_names.h"
-#include "core/package_vop.h"
-#include "core/runtime_folder.h"
+#include "package/codec.h"
+#include "package/package.h"
+#include "package/package_header.h"
+#include "package/package_names.h"
+#include "package/package_vop.h"
 #include "package_test_support.h"
+#include "platform/runtime_folder.h"
 
 namespace rova::package {
 namespace {
