@@ -18,7 +18,7 @@ Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream);
 
 // The streaming forms these are built on are in codec_stream.h.
 
-// File forms used by the disk domain: 1 on success, 0 on failure.
+// File forms, read and written in pieces (for the disk domain): 1 on success, 0 on failure.
 int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 

@@ -81,12 +81,15 @@ BuildOutcome compress_member(std::FILE* in, std::FILE* out, const std::filesyste
                              std::uint64_t& written) {
     const BuildOutcome too_large{kBuildCannotOpenMember,
                                  source.string() + " is too large to compress (4 GiB or more)"};
-    // A file known to be too large is refused before it is read.
-    if (std::fseek(in, 0, SEEK_END) != 0) return {kBuildCannotOpenMember, "cannot read " + source.string()};
-    const long size = std::ftell(in);
-    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0)
-        return {kBuildCannotOpenMember, "cannot read " + source.string()};
-    if (static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max()) return too_large;
+    // A file known to be too large is refused before it is read; one that cannot tell its size is read
+    // all the same, and the length the stream states is what it gave.
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        if (size > 0 && static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max())
+            return too_large;
+        if (std::fseek(in, 0, SEEK_SET) != 0)
+            return {kBuildCannotOpenMember, "cannot read " + source.string()};
+    }
 
     const long start = std::ftell(out);
     if (start < 0) return {kBuildCannotCreate, "cannot write the package"};
