@@ -413,7 +413,12 @@ void show_error_line(Runtime& engine, std::string_view message) {
     // The end of the code is found one past the last line: the last line is the one to look at.
     if (line >= count && count > 0) line = count - 1;
     std::string text = engine.tracing ? "! " : "";
-    text += source_place(engine, line);
+    if (line >= 0) {
+        text += source_place(engine, line);
+    } else {
+        // Outside any line (no handler runs): the file alone.
+        text += engine.line_map.place_of(0).file;
+    }
     text += ": ";
     text += message;
     std::string statement = line_source_form(engine, line);

@@ -7,9 +7,11 @@
 
 #include "base/line_map_format.h"
 #include "compiler/compiler.h"
+#include "script/events.h"
 #include "script/line_map.h"
 #include "script/script_image.h"
 #include "script/source_form.h"
+#include "state/engine.h"
 
 namespace {
 
@@ -111,3 +113,66 @@ TEST(LineMap, ImageLinesShowInSourceForm) {
 }
 
 } // namespace
+
+namespace rova {
+namespace {
+
+class RecordingHost final : public EngineHost {
+  public:
+    std::vector<std::string> lines;
+    std::uint32_t tick_ms() override { return 1000; }
+    void request_quit() override {}
+    void fatal_message_box(std::string_view) override {}
+    void trace_statement(int, std::string_view text) override { lines.push_back("  " + std::string(text)); }
+    void show_author_line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+// Loads the source into the engine with its line map as start-up makes it, and raises `go`.
+void run_source(Engine& engine, std::string_view source) {
+    compiler::CompiledSource compiled = compiler::compile_source(source);
+    ASSERT_TRUE(compiled.errors.empty());
+    const int lines = static_cast<int>(compiled.image_lines);
+    engine.line_map.add_part("obj/identity.z", lines, compiled.source_lines);
+    compiler::complement(compiled.image);
+    auto image = ScriptImage::from_text(compiled.image);
+    ASSERT_FALSE(image.is_error());
+    engine.image = image.release_value();
+    raise_event(engine, "go", RunMode::Now, 0, Scope::Global);
+}
+
+constexpr std::string_view kFailing = "event.go()\n\n  // the handler goes on after the error\n"
+                                      "  &a = str.nosuch(1)\n  &b = 2\nevent.end()\n";
+
+TEST(ErrorLines, NameSourceLinesAndLeaveTheReportAsItWas) {
+    RecordingHost shown_host;
+    Engine shown{&shown_host};
+    shown.show_errors = true;
+    run_source(shown, kFailing);
+    EXPECT_EQ(shown_host.lines,
+              (std::vector<std::string>{
+                  "obj/identity.z:4: Syntax Error or Unknown keyword or function: &a=str.nosuch(1)",
+              }));
+
+    // The report scripts read is the same whether or not the author sees the lines.
+    RecordingHost quiet_host;
+    Engine quiet{&quiet_host};
+    run_source(quiet, kFailing);
+    EXPECT_TRUE(quiet_host.lines.empty());
+    EXPECT_NE(quiet.error_report.find("Syntax Error"), std::string::npos);
+    EXPECT_EQ(quiet.error_report, shown.error_report);
+}
+
+TEST(ErrorLines, TraceNamesHandlersAndMarksTheFailure) {
+    RecordingHost host;
+    Engine engine{&host};
+    engine.tracing = true;
+    run_source(engine, "event.go()\n  &a = 1\n\n  nosuch(&a, 2)\nevent.end()\n");
+    EXPECT_EQ(host.lines, (std::vector<std::string>{
+                              "event go", "  obj/identity.z:2: &a=1", "  obj/identity.z:4: nosuch(&a,2)",
+                              "! obj/identity.z:4: Syntax Error or Unknown keyword or function: nosuch(&a,2)",
+                              "  obj/identity.z:5: event.end()", // no error handler: the handler goes on
+                          }));
+}
+
+} // namespace
+} // namespace rova
