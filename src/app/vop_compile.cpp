@@ -85,13 +85,13 @@ std::optional<std::string> read_source(const std::filesystem::path& path, std::s
     return text;
 }
 
-// Writes beside the target first, so a failed write never leaves a half image under the final name.
-bool write_file(const std::filesystem::path& path, const std::string& image, std::string& problem) {
+// Writes beside the target first, so a failed write never leaves a half file under the final name.
+bool write_file(const std::filesystem::path& path, const std::string& bytes, std::string& problem) {
     std::filesystem::path temporary = path;
     temporary += ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::error_code ignored;
