@@ -152,6 +152,20 @@ TEST_F(AuthorErrors, EngineShowsErrorsOnlyWhenSomeoneReads) {
         << log;
 }
 
+TEST_F(AuthorErrors, EngineShowsErrorsOnATerminal) {
+    // `script` gives the engine a pseudo-terminal as standard error (and copies it to its own output).
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script is not installed";
+    write_object(kObject, kLibrary);
+    ASSERT_EQ(run(vop() + " compile obj/identity.z -o obj/identity.zexe").exit_code, 0);
+    ASSERT_EQ(run(vop() + " pack obj -o obj.vop").exit_code, 0);
+    const ProgramRun result =
+        run("script -qec \"" + engine() + " --headless --timeout 10 obj.vop\" /dev/null");
+    EXPECT_NE(
+        result.out.find("obj/identity.z:8: Syntax Error or Unknown keyword or function: nosuch.word(1,2)"),
+        std::string::npos)
+        << result.out;
+}
+
 TEST_F(AuthorErrors, WithoutALineMapErrorsNameImageLines) {
     write_object(kObject, kLibrary);
     ASSERT_EQ(run(vop() + " compile obj/identity.z -o obj/identity.zexe").exit_code, 0);
