@@ -110,6 +110,21 @@ bool write_file(const std::filesystem::path& path, const std::string& bytes, std
     return true;
 }
 
+// The other parts of the object beside the image: the main image and the libraries merged after it.
+compiler::ObjectNames names_beside(const std::filesystem::path& image) {
+    constexpr std::string_view kParts[] = {"identity.zexe", "_identity.lib", "_identity2.lib"};
+    compiler::ObjectNames names;
+    for (std::string_view part : kParts) {
+        const std::filesystem::path path = image.parent_path() / part;
+        std::error_code error;
+        if (path.filename() == image.filename() || !std::filesystem::is_regular_file(path, error)) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        compiler::add_image_names(bytes, names);
+    }
+    return names;
+}
+
 } // namespace
 
 int compile_command(std::span<const std::string_view> args) {
@@ -127,7 +142,8 @@ int compile_command(std::span<const std::string_view> args) {
                      static_cast<int>(meaning.size()), meaning.data(), compiler::code_of(error.result));
     }
     if (!compiled.errors.empty()) return 1;
-    const std::vector<compiler::LineWarning> warnings = compiler::find_warnings(*source);
+    const std::vector<compiler::LineWarning> warnings =
+        compiler::find_warnings(*source, names_beside(parsed->image));
     for (const auto& warning : warnings) {
         std::fprintf(stderr, "%s:%zu: %s: %s\n", name.c_str(), warning.line_number,
                      parsed->strict ? "error" : "warning", compiler::describe(warning).c_str());

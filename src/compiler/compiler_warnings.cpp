@@ -168,14 +168,35 @@ struct LineStatements {
     std::vector<StatementWords> statements;
 };
 
+// Functions and doevent names declared by a line's own statement.
+void add_declared_names(const StatementWords& own, ObjectNames& names) {
+    if (own.words.size() >= 2 && own.words[0] == "function" && own.words[1] != "end" &&
+        own.words[1] != "exit")
+        names.functions.push_back(own.words[1]);
+    if (own.words.size() >= 2 && own.words[0] == "doevent") names.doevents.push_back(own.words[1]);
+    // A doevent whose name is made at run time may raise anything: no handler is then suspect.
+    if (own.dynamic && own.words.size() == 1 && own.words[0] == "doevent") names.dynamic_doevent = true;
+}
+
 } // namespace
 
-std::vector<LineWarning> find_warnings(std::string_view source) {
+void add_image_names(std::string_view stored_image, ObjectNames& names) {
+    std::string text(stored_image);
+    complement(text);
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", position);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line = std::string_view(text).substr(position, end - position);
+        if (!line.empty()) add_declared_names(keyword_words(line, statement_start(line)), names);
+        position = end + 1;
+    }
+}
+
+std::vector<LineWarning> find_warnings(std::string_view source, const ObjectNames& elsewhere) {
     std::vector<LineWarning> warnings;
     std::vector<LineStatements> lines;
-    std::set<std::string, std::less<>> functions;
-    std::set<std::string, std::less<>> doevents;
-    bool dynamic_doevent = false;
+    ObjectNames names = elsewhere;
 
     for_each_source_line(source, [&](std::size_t line_number, std::string_view text) {
         CompiledLine compiled = compile_line(text);
@@ -185,17 +206,13 @@ std::vector<LineWarning> find_warnings(std::string_view source) {
             warnings.push_back({line_number, WarningKind::BlanksJoinWords, *words});
         if (auto part = quoted_keyword_part(kept))
             warnings.push_back({line_number, WarningKind::QuoteInKeywordPart, *part});
-
         LineStatements line{line_number, statements_of(*compiled.image)};
-        const StatementWords& own = line.statements.front();
-        if (own.words.size() >= 2 && own.words[0] == "function" && own.words[1] != "end" &&
-            own.words[1] != "exit")
-            functions.emplace(own.words[1]);
-        if (own.words.size() >= 2 && own.words[0] == "doevent") doevents.emplace(own.words[1]);
-        // A doevent whose name is made at run time may raise anything: no handler is then suspect.
-        if (own.dynamic && own.words.size() == 1 && own.words[0] == "doevent") dynamic_doevent = true;
+        add_declared_names(line.statements.front(), names);
         lines.push_back(std::move(line));
     });
+    const std::set<std::string, std::less<>> functions(names.functions.begin(), names.functions.end());
+    const std::set<std::string, std::less<>> doevents(names.doevents.begin(), names.doevents.end());
+    const bool dynamic_doevent = names.dynamic_doevent;
 
     for (const LineStatements& line : lines) {
         for (std::size_t k = 0; k < line.statements.size(); ++k) {
@@ -234,7 +251,7 @@ std::string describe(const LineWarning& warning) {
     case WarningKind::UnknownWord: {
         std::string first = subject.substr(0, subject.find('.'));
         return "'" + subject + "': '" + first +
-               "' is no command word and no script function of this source " + "has that name";
+               "' is no command word, and no script function of the object has that name";
     }
     case WarningKind::UnknownSubWord: {
         std::size_t dot = subject.find('.');
@@ -242,7 +259,7 @@ std::string describe(const LineWarning& warning) {
         std::string second = dot == std::string::npos ? std::string() : subject.substr(dot + 1);
         second = second.substr(0, second.find('.'));
         return "'" + subject + "': " + domain + " has no sub-command '" + second +
-               "' and no script function of this source has that name";
+               "', and no script function of the object has that name";
     }
     case WarningKind::UnraisedEvent:
         return "a handler for event '" + subject +

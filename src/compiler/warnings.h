@@ -23,9 +23,20 @@ struct LineWarning {
     std::string subject; // the words concerned, in source form
 };
 
+// What the other parts of an object define: the libraries merged after the main image at start-up (or
+// the main image, for a library). Their functions may be called and their doevent names raised.
+struct ObjectNames {
+    std::vector<std::string> functions;
+    std::vector<std::string> doevents;
+    bool dynamic_doevent = false; // a doevent name made at run time
+};
+
+// Adds the names a stored (complemented) script image defines. Never fails on any bytes.
+void add_image_names(std::string_view stored_image, ObjectNames& names);
+
 // The warnings of a whole source text, in line order. Lines that do not compile give none (their error
 // says more). Never fails on any bytes.
-std::vector<LineWarning> find_warnings(std::string_view source);
+std::vector<LineWarning> find_warnings(std::string_view source, const ObjectNames& elsewhere = {});
 
 // One sentence without a final full stop.
 std::string describe(const LineWarning& warning);

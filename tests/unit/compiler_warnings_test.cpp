@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "compiler/compiler.h"
 #include "compiler/warnings.h"
 
 namespace {
@@ -87,6 +88,22 @@ TEST(CompilerWarnings, DynamicDoeventNameSilencesHandlerChecks) {
     EXPECT_TRUE(find_warnings("event.load()\n  doevent.&which(1)\nevent.end()\nevent.custom()\nevent.end()\n")
                     .empty());
     EXPECT_EQ(find_warnings("event.load()\nevent.end()\nevent.custom()\nevent.end()\n").size(), 1u);
+}
+
+TEST(CompilerWarnings, NamesOfTheObjectsOtherImagesCount) {
+    const char* library = "function.twice(n)\n  return(num.compute(&n*2))\nfunction.end()\n"
+                          "function.tools:show()\n  doevent.ping(1)\nfunction.end()\n";
+    const char* main = "event.load()\n  twice(2)\n  tools.show()\nevent.end()\nevent.ping()\nevent.end()\n";
+    EXPECT_EQ(find_warnings(main).size(), 3u);
+
+    rova::compiler::ObjectNames names;
+    rova::compiler::add_image_names(rova::compiler::compile_source(library).image, names);
+    EXPECT_EQ(names.functions, (std::vector<std::string>{"twice", "tools:show"}));
+    EXPECT_EQ(names.doevents, (std::vector<std::string>{"ping"}));
+    for (const LineWarning& warning : find_warnings(main, names))
+        ADD_FAILURE() << warning.line_number << ": " << rova::compiler::describe(warning);
+    // Any bytes as an image: no crash.
+    rova::compiler::add_image_names(std::string("\0\xFF\x71\x8E\r\r\n", 7), names);
 }
 
 TEST(CompilerWarnings, LinesThatDoNotCompileGiveNone) {
