@@ -2,6 +2,8 @@
 #include "app/vop_commands.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,16 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string_view> args(argv + 2, argv + argc);
     for (const auto& entry : kSubCommands) {
-        if (entry.name == name) return entry.run(args);
+        if (entry.name != name) continue;
+        // The sub-commands answer their own failures; what still escapes them (memory running out,
+        // a file-system exception) ends the command with the same one-line message.
+        try {
+            return entry.run(args);
+        } catch (const std::bad_alloc&) {
+            return fail(std::string(name) + ": not enough memory");
+        } catch (const std::exception& error) {
+            return fail(std::string(name) + ": " + error.what());
+        }
     }
     return fail("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
 }
