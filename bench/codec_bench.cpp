@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/codec.h"
+#include "package/codec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Compiling a 20,000-line source file, the size of a large object's script.
-#include "core/compiler.h"
+#include "compiler/compiler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/events.h"
-#include "core/script_image.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
 
 namespace {
 

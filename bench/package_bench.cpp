@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/codec.h"
-#include "core/package.h"
+#include "package/codec.h"
+#include "package/package.h"
 
 namespace {
 

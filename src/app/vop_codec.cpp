@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/vop_commands.h"
-#include "core/codec.h"
+#include "package/codec.h"
 
 namespace rova::vop {
 

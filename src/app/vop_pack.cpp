@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/vop_commands.h"
-#include "core/package.h"
-#include "core/package_vop.h"
+#include "package/package.h"
+#include "package/package_vop.h"
 
 namespace rova::vop {
 

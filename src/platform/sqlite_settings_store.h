@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "platform/settings_store.h"
 
 struct sqlite3;

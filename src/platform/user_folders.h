@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/runtime_folder.h"
+#include "platform/runtime_folder.h"
 
 namespace rova {
 

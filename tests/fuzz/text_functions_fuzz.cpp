@@ -1,6 +1,6 @@
 // The str domain's text routines on any bytes: no crash or out-of-bounds access, and results that keep
 // their promises (a found position holds the pattern; line breaks come out as CR LF only).
-#include "lang/text_functions.h"
+#include "domains/lang/text_functions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Compile line and compile source: the worked examples, the rules one by one, results and limits.
-#include "core/compiler.h"
+#include "compiler/compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -339,11 +339,9 @@ TEST(CompileSource, EmptyText) {
 
 namespace {
 
-// The data folder: from ROVA_SOURCE_DIR when the test runner sets it, else found from this file's path.
+// The data folder in the source tree the test was built from.
 std::filesystem::path data_folder() {
-    if (const char* root = std::getenv("ROVA_SOURCE_DIR"))
-        return std::filesystem::path(root) / "tests" / "data" / "compiler";
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "compiler";
+    return std::filesystem::path(ROVA_TEST_SOURCE_DIR) / "tests" / "data" / "compiler";
 }
 
 std::string read_data(const char* name) {

@@ -1,9 +1,9 @@
 // while, for, if and the return half of script functions.
 #include <gtest/gtest.h>
 
-#include "core/events.h"
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image_builder.h"
+#include "script/events.h"
 
 namespace rova {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/compiler.h"
-#include "core/package.h"
+#include "compiler/compiler.h"
+#include "package/package.h"
 #include "package_test_support.h"
 
 namespace rova {

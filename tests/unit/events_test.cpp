@@ -1,8 +1,8 @@
 // Raising events, window-scoped names, the pending list, doevent and due events.
 #include <gtest/gtest.h>
 
-#include "core/events.h"
 #include "image_builder.h"
+#include "script/events.h"
 
 namespace rova {
 namespace {

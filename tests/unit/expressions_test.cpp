@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image_builder.h"
-#include "lang/expressions.h"
+#include "script/expressions.h"
 
 namespace rova {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_host.h"
 #include "platform/headless_desktop.h"
 #include "platform/platform.h"
+#include "script/engine_host.h"
 
 namespace rova::test {
 

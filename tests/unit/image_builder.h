@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine.h"
-#include "core/events.h"
-#include "core/script_image.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
 
 namespace rova::test {
 

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/instance_counter.h"
 #include "package_test_support.h"
+#include "platform/instance_counter.h"
 
 namespace rova {
 namespace {

@@ -1,10 +1,10 @@
 // The handler loop, statement evaluation, dispatch, script functions and error reports.
 #include <gtest/gtest.h>
 
-#include "core/events.h"
-#include "core/interpreter.h"
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image_builder.h"
+#include "script/events.h"
+#include "script/interpreter.h"
 
 namespace rova {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image_builder.h"
 #include "system_test_support.h"
 

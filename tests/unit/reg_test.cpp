@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "image_builder.h"
-#include "system/registry_keys.h"
+#include "services/registry_keys.h"
 #include "system_test_support.h"
 
 namespace rova {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/runtime_folder.h"
+#include "platform/runtime_folder.h"
 #include "platform/user_folders.h"
 #include "system_test_support.h"
 

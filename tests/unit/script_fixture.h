@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/compiler.h"
-#include "core/engine.h"
-#include "core/events.h"
-#include "core/script_image.h"
+#include "compiler/compiler.h"
 #include "image_builder.h"
-#include "lang/variables.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "script/variables.h"
+#include "state/engine.h"
 
 namespace rova::test {
 

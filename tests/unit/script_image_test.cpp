@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/script_image.h"
 #include "image_builder.h"
+#include "script/script_image.h"
 
 namespace rova {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/compiler.h"
-#include "core/instance_counter.h"
-#include "core/package.h"
-#include "core/startup.h"
+#include "compiler/compiler.h"
+#include "engine/startup.h"
 #include "fake_platform.h"
+#include "package/package.h"
 #include "package_test_support.h"
+#include "platform/instance_counter.h"
 
 namespace rova {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "core/instance_counter.h"
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/headless_desktop.h"
+#include "platform/instance_counter.h"
 #include "script_fixture.h"
 #include "system_test_support.h"
 

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
+#include "domains/system/system_tables.h"
 #include "platform/machine_info.h"
-#include "system/system_tables.h"
 #include "system_test_support.h"
 
 namespace rova {

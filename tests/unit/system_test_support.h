@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/compiler.h"
-#include "core/engine.h"
-#include "core/events.h"
-#include "core/script_image.h"
+#include "compiler/compiler.h"
 #include "platform/clock.h"
 #include "platform/sqlite_settings_store.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
 
 namespace rova::test {
 

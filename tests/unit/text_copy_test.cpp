@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text_copy.h"
+#include "base/text_copy.h"
 
 namespace rova {
 namespace {

@@ -1,9 +1,9 @@
 // The `time` domain: tick arithmetic, day numbers and the script commands over a settable clock.
 #include <gtest/gtest.h>
 
-#include "core/messages.h"
+#include "base/messages.h"
+#include "domains/system/time_arithmetic.h"
 #include "image_builder.h"
-#include "system/time_arithmetic.h"
 #include "system_test_support.h"
 
 namespace rova {

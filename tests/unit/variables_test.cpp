@@ -1,10 +1,10 @@
 // The variable store, references, dynamic names and the `var` domain.
 #include <gtest/gtest.h>
 
-#include "core/events.h"
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image_builder.h"
-#include "lang/variables.h"
+#include "script/events.h"
+#include "script/variables.h"
 
 namespace rova {
 namespace {

@@ -1,7 +1,7 @@
 // The script-visible vop domain: compiling array elements, package commands and the header fields.
 #include <gtest/gtest.h>
 
-#include "core/package.h"
+#include "package/package.h"
 #include "package_test_support.h"
 #include "script_fixture.h"
 

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/compiler.h"
-#include "core/engine.h"
-#include "core/events.h"
-#include "core/script_image.h"
+#include "compiler/compiler.h"
+#include "domains/ui/windows.h"
+#include "engine/application_events.h"
 #include "fake_platform.h"
-#include "ui/application_events.h"
-#include "ui/window_table.h"
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
 
 namespace rova {
 namespace {

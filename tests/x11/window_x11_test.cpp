@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "domains/ui/windows.h"
 #include "platform/qt_platform.h"
 #include "script_fixture.h"
-#include "ui/window_table.h"
 
 // Xlib last: its macros clash with the headers above.
 #include <X11/Xlib.h>

@@ -1,0 +1,46 @@
+// The dispatch table. Order is behaviour: the first keyword equal to keyword field 1 decides. Domains
+// that are not built yet are absent, so their statements take the unknown command path.
+#include "engine/dispatch_table.h"
+
+#include "domains/domain_handlers.h"
+#include "script/runtime_words.h"
+
+namespace rova {
+
+namespace {
+
+TextResult http_command(Runtime&) {
+    return std::nullopt;
+} // accepted; does nothing
+
+constexpr DomainEntry kDomains[] = {
+    {"s", s_command},
+    {"?", choose_command},
+    {"for", for_command},
+    {"if", if_command},
+    {"doevent", doevent_command},
+    {"event", event_command},
+    {"function", function_command},
+    {"return", return_command},
+    {"while", while_command},
+    {"time", engine_word<time_domain>},
+    {"num", engine_word<num_domain>},
+    {"var", engine_word<var_domain>},
+    {"window", engine_word<window_domain>},
+    {"str", engine_word<str_domain>},
+    {"keyboard", engine_word<keyboard_domain>},
+    {"path", engine_word<path_domain>},
+    {"http", http_command},
+    {"app", engine_word<app_command>},
+    {"system", engine_word<system_domain>},
+    {"vop", engine_word<vop_domain>},
+    {"reg", engine_word<reg_domain>},
+};
+
+} // namespace
+
+std::span<const DomainEntry> domain_table() {
+    return kDomains;
+}
+
+} // namespace rova

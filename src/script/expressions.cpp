@@ -1,0 +1,314 @@
+// Arithmetic and conditions over texts; both work in fixed scratch space and allocate nothing.
+#include "script/expressions.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "base/limits.h"
+#include "base/text.h"
+#include "base/text_copy.h"
+
+namespace rova {
+
+namespace {
+
+constexpr float kNoValue = 0.0f;
+
+struct Operand {
+    float value;
+    char op; // '*', '/', '-', '+', or 0 for the last operand
+};
+
+// Truncates toward zero and reduces modulo 2^32 to a signed 32-bit value.
+std::int32_t to_int32(float value) {
+    if (value > -2147483648.0f && value < 2147483648.0f)
+        return static_cast<std::int32_t>(value); // truncates toward zero
+    if (!std::isfinite(value)) return 0;
+    double truncated = std::trunc(static_cast<double>(value));
+    double reduced = std::fmod(truncated, 4294967296.0);
+    if (reduced < 0) reduced += 4294967296.0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(reduced));
+}
+
+// Combines, left to right, every operand whose operator is `op` with the one that follows it.
+void reduce_pass(Operand* operands, int& count, char op) {
+    int i = 0;
+    while (i + 1 < count) {
+        if (operands[i].op != op) {
+            ++i;
+            continue;
+        }
+        float a = operands[i].value;
+        float b = operands[i + 1].value;
+        float combined = kNoValue;
+        switch (op) {
+        case '*':
+            combined = a * b;
+            break;
+        case '/':
+            combined = b == 0.0f ? 0.0f : a / b;
+            break;
+        case '-':
+            combined = a - b;
+            break;
+        default:
+            combined = a + b;
+            break;
+        }
+        operands[i].value = combined;
+        operands[i].op = operands[i + 1].op;
+        std::memmove(&operands[i + 1], &operands[i + 2], sizeof(Operand) * (count - i - 2));
+        --count;
+    }
+}
+
+// Returns false when the text is not a valid expression at this level.
+bool evaluate_level(std::string_view text, std::int32_t fallback, int depth, std::int32_t& result) {
+    Operand operands[limits::kExpressionOperands];
+    int count = 0;
+    std::uint32_t number = 0; // 32-bit integer arithmetic, wrapping
+    int digits = 0;
+    float sign = 1.0f;
+
+    auto push = [&](char op) -> bool {
+        if (count == limits::kExpressionOperands) return false;
+        operands[count++] = {static_cast<float>(static_cast<std::int32_t>(number)) * sign, op};
+        number = 0;
+        digits = 0;
+        sign = 1.0f;
+        return true;
+    };
+
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            number = number * 10u + static_cast<std::uint32_t>(c - '0');
+            ++digits;
+        } else if (c == ' ') {
+            continue;
+        } else if (c == '-' && digits == 0) {
+            sign = -1.0f;
+        } else if (c == '*' || c == '/' || c == '+' || c == '-') {
+            if (!push(c)) return false;
+        } else if (c == marker::kOpen) {
+            int level = 1;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                if (text[j] == marker::kOpen)
+                    ++level;
+                else if (text[j] == marker::kClose && --level == 0)
+                    break;
+            }
+            if (j >= text.size()) // the group never closes: it is ignored
+                break;
+            if (depth + 1 >= limits::kExpressionNesting) return false;
+            std::int32_t inner = fallback;
+            if (!evaluate_level(text.substr(i + 1, j - i - 1), fallback, depth + 1, inner)) inner = fallback;
+            number = static_cast<std::uint32_t>(inner);
+            digits = 1;
+            i = j;
+        } else {
+            return false;
+        }
+    }
+    if (!push(0)) return false;
+    for (char op : {'*', '/', '-', '+'}) {
+        if (count == 1) break;
+        reduce_pass(operands, count, op);
+    }
+    result = to_int32(operands[0].value);
+    return true;
+}
+
+bool is_operator_byte(char c) {
+    return c >= condition_op::kDifferent && c <= condition_op::kGreaterEqual;
+}
+
+bool compare(std::string_view left, char op, std::string_view right) {
+    int order;
+    if (is_numeric_expression(left) && is_numeric_expression(right)) {
+        std::int32_t a = evaluate_integer(left, 0);
+        std::int32_t b = evaluate_integer(right, 0);
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        order = compare_texts_ignoring_case(left, right);
+    }
+    switch (op) {
+    case condition_op::kDifferent:
+        return order != 0;
+    case condition_op::kLess:
+        return order < 0;
+    case condition_op::kGreater:
+        return order > 0;
+    case condition_op::kEqual:
+        return order == 0;
+    case condition_op::kLessEqual:
+        return order <= 0;
+    default:
+        return order >= 0;
+    }
+}
+
+// The common case in one pass: digits, spaces, '+' and '-' only, with every operand and every partial
+// sum small enough (below 2^24) that float arithmetic is exact, so the order of the passes cannot
+// change the result and it is the plain integer sum. Anything else returns nothing and takes the
+// general path.
+enum class Spaces { Skipped, Refused };
+
+std::optional<std::int32_t> evaluate_small_sum(std::string_view text, Spaces spaces) {
+    constexpr std::int64_t kExact = 1 << 24;
+    bool any_digit = false;
+    std::int64_t sum = 0;
+    std::int64_t magnitude_total = 0;
+    std::int64_t number = 0;
+    int digits = 0;
+    int sign = 1;          // the unary sign of the operand being read
+    int operator_sign = 1; // -1 when the operand follows a subtraction
+    int operands = 1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 8) return std::nullopt;
+            number = number * 10 + (c - '0');
+            any_digit = true;
+        } else if (c == ' ') {
+            if (spaces == Spaces::Refused) return std::nullopt;
+        } else if (c == '-' && digits == 0) {
+            sign = -1;
+        } else if (c == '+' || c == '-') {
+            if (number >= kExact || ++operands > limits::kExpressionOperands) return std::nullopt;
+            sum += operator_sign * sign * number;
+            magnitude_total += number;
+            operator_sign = c == '-' ? -1 : 1;
+            number = 0;
+            digits = 0;
+            sign = 1;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (number >= kExact) return std::nullopt;
+    sum += operator_sign * sign * number;
+    magnitude_total += number;
+    if (magnitude_total >= kExact) return std::nullopt;
+    if (spaces == Spaces::Refused && !any_digit) return std::nullopt; // not a numeric expression
+    return static_cast<std::int32_t>(sum);
+}
+
+} // namespace
+
+std::optional<std::int32_t> numeric_small_sum(std::string_view text) {
+    // A numeric expression has no spaces and at least one digit.
+    return evaluate_small_sum(text, Spaces::Refused);
+}
+
+std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
+    if (text.empty()) return fallback;
+    if (auto exact = evaluate_small_sum(text, Spaces::Skipped)) return *exact;
+    std::int32_t result = fallback;
+    if (!evaluate_level(text, fallback, 0, result)) return fallback;
+    return result;
+}
+
+bool is_numeric_expression(std::string_view text) {
+    bool digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '+' && c != '-' && c != '*' && c != '/' && c != marker::kOpen && c != marker::kClose)
+            return false;
+    }
+    return digit;
+}
+
+std::size_t integer_to_chars(std::int32_t value, char* out) {
+    // Two digits at a time from a table, written backwards into a scratch buffer.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[12];
+    char* p = digits + sizeof(digits);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    while (magnitude >= 100) {
+        std::uint32_t pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+        *--p = kPairs[magnitude * 2 + 1];
+        *--p = kPairs[magnitude * 2];
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) *--p = '-';
+    std::size_t length = static_cast<std::size_t>(digits + sizeof(digits) - p);
+    copy_bytes(out, p, length);
+    return length;
+}
+
+std::string integer_to_text(std::int32_t value) {
+    char buffer[12];
+    return std::string(buffer, integer_to_chars(value, buffer));
+}
+
+int compare_texts_ignoring_case(std::string_view a, std::string_view b) {
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+ConditionOutcome evaluate_condition_outcome(std::string_view text) {
+    if (text.empty()) return ConditionOutcome::Empty;
+    bool result = false;
+    char joiner = 0; // the separator before the comparison being read; 0 for the first
+    int comparisons = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != condition_op::kAnd && text[end] != condition_op::kOr)
+            ++end;
+        std::string_view comparison = text.substr(start, end - start);
+        if (comparison.size() > limits::kComparisonBytes || ++comparisons > limits::kComparisons)
+            return ConditionOutcome::OverLimit;
+
+        std::size_t op_at = std::string_view::npos;
+        int operators = 0;
+        for (std::size_t i = 0; i < comparison.size(); ++i) {
+            if (is_operator_byte(comparison[i])) {
+                ++operators;
+                op_at = i;
+            }
+        }
+        bool value;
+        if (operators == 0)
+            value = comparison == "1";
+        else if (operators == 1)
+            value = compare(comparison.substr(0, op_at), comparison[op_at], comparison.substr(op_at + 1));
+        else
+            return ConditionOutcome::Malformed;
+
+        if (joiner == 0)
+            result = value;
+        else if (joiner == condition_op::kAnd)
+            result = result && value;
+        else
+            result = result || value;
+
+        if (end >= text.size()) break;
+        joiner = text[end];
+        start = end + 1;
+    }
+    return result ? ConditionOutcome::True : ConditionOutcome::False;
+}
+
+} // namespace rova

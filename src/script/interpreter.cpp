@@ -1,0 +1,473 @@
+// Statement evaluation and dispatch: expand groups, split into fields, run the domain, call functions.
+#include "script/interpreter.h"
+
+#include <cstring>
+
+#include "base/messages.h"
+#include "base/text_copy.h"
+#include "script/events.h"
+#include "script/expressions.h"
+#include "script/runtime_words.h"
+#include "script/source_form.h"
+#include "script/variables.h"
+
+namespace rova {
+
+namespace {
+
+// Replaces buf[a..b] (both included, b may be the end) by the replacement. False when the statement
+// would outgrow the statement buffer.
+bool splice(std::string& buf, std::size_t a, std::size_t b, std::string_view replacement) {
+    std::size_t removed = (b < buf.size() ? b + 1 : buf.size()) - a;
+    std::size_t old_size = buf.size();
+    std::size_t new_size = old_size - removed + replacement.size();
+    if (new_size > limits::kStatementBytes) return false;
+    std::size_t tail = old_size - a - removed;
+    if (new_size > old_size) buf.resize(new_size);
+    char* data = buf.data();
+    if (replacement.size() != removed && tail != 0)
+        std::memmove(data + a + replacement.size(), data + a + removed, tail);
+    if (!replacement.empty()) std::memcpy(data + a, replacement.data(), replacement.size());
+    if (new_size < old_size) buf.resize(new_size);
+    return true;
+}
+
+} // namespace
+
+bool expand_groups(Runtime& engine, std::string& buf) {
+    StatementState& st = engine.statement;
+    const std::uint64_t generation = engine.events.handler_generation;
+    st.group_start = -1;
+    for (;;) {
+        // One pass: the last opener before the first closer (or before the end).
+        std::size_t open = std::string::npos;
+        std::size_t end = buf.size();
+        const char* bytes = buf.data();
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+            if (bytes[i] == marker::kGroupOpen) {
+                open = i;
+            } else if (bytes[i] == marker::kGroupClose) {
+                end = i;
+                break;
+            }
+        }
+        if (open == std::string::npos) return true;
+        std::string_view content(buf.data() + open + 1, end - open - 1);
+
+        bool spliced;
+        if (!content.empty() && content[0] == marker::kCondition) {
+            ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1));
+            if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
+                report_script_error(engine, msg::kBadCondition);
+                if (engine.events.handler_generation != generation) return false;
+            }
+            spliced = splice(buf, open, end, truth_text(outcome == ConditionOutcome::True));
+        } else if (!content.empty() && content[0] == '&') {
+            std::string& value = st.read_scratch;
+            if (!read_variable(engine, content.substr(1), value)) value.clear();
+            if (engine.events.handler_generation != generation) return false;
+            spliced = splice(buf, open, end, value);
+        } else {
+            st.group_start = static_cast<int>(open);
+            st.group_end = static_cast<int>(end);
+            TextResult result = split_and_dispatch(engine, content, TextPlace::Transient);
+            if (st.abort) {
+                st.abort = false;
+                return false;
+            }
+            if (engine.events.handler_generation != generation) return false;
+            spliced = splice(buf, open, end, result ? std::string_view(*result) : std::string_view());
+        }
+        if (!spliced) {
+            report_script_error(engine, msg::kSyntaxCheck);
+            return false;
+        }
+    }
+}
+
+TextResult evaluate_statement(Runtime& engine, std::string& buf) {
+    if (!expand_groups(engine, buf)) return std::nullopt;
+    // The split reads the buffer completely before the domain runs, so the domain may replace it.
+    return split_and_dispatch(engine, buf, TextPlace::Transient);
+}
+
+std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
+    std::string_view statement = engine.image.statement(line);
+    char* out = engine.statement.split_copy.get();
+    std::size_t length = 0;
+    for (const LinePiece& piece : engine.image.plain_read_pieces(line)) {
+        std::string_view text = statement.substr(piece.offset, piece.length);
+        if (piece.is_variable) {
+            int index = engine.variables.find(
+                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
+            text = std::string_view();
+            if (index >= 0) {
+                const Variable& variable = engine.variables.at(index);
+                if (variable.last >= 0) text = variable.elements[0];
+            }
+            for (char c : text) {
+                if (c == marker::kGroupOpen || c == marker::kGroupClose) return std::nullopt;
+            }
+        }
+        if (length + text.size() > limits::kStatementBytes) return std::nullopt;
+        copy_bytes(out + length, text.data(), text.size());
+        length += text.size();
+    }
+    return std::string_view(out, length);
+}
+
+TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace place) {
+    StatementState& st = engine.statement;
+    if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);
+    if (place == TextPlace::Transient && text.size() > 0) {
+        copy_bytes(st.split_copy.get(), text.data(), text.size());
+        text = std::string_view(st.split_copy.get(), text.size());
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+
+    // Keyword part: words separated by 0x8E, up to the argument opener; a word keeps at most 31 bytes.
+    // Only the fields the previous statement filled need emptying.
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
+    int field = 0;
+    while (p < end && *p != marker::kOpen) {
+        const char* stop = p;
+        while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
+            ++stop;
+        std::size_t length = static_cast<std::size_t>(stop - p);
+        st.keywords[static_cast<std::size_t>(field)] =
+            std::string_view(p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
+        p = stop;
+        if (p < end && *p == marker::kSeparator) {
+            ++p;
+            if (++field == limits::kKeywordFields) break;
+        }
+    }
+    st.keywords_used = field < limits::kKeywordFields ? field + 1 : field;
+    while (p < end && *p != marker::kOpen)
+        ++p;
+
+    // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
+    int filling = 0;
+    bool received = false;
+    if (p < end) {
+        ++p;
+        while (p < end) {
+            const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
+            if (stop == nullptr) stop = end;
+            st.arguments[static_cast<std::size_t>(filling)] =
+                std::string_view(p, static_cast<std::size_t>(stop - p));
+            received = stop > p;
+            p = stop;
+            if (p == end) break;
+            ++p; // the separator closes this field
+            if (++filling == limits::kArgumentFields) break;
+            received = false;
+        }
+    }
+    st.arguments_used = filling < limits::kArgumentFields ? filling + 1 : filling;
+    if (filling == limits::kArgumentFields || !received) {
+        const std::uint64_t generation = engine.events.handler_generation;
+        report_script_error(engine, msg::kSyntaxCheck);
+        if (engine.events.handler_generation != generation) return std::nullopt;
+    } else {
+        std::string_view& last = st.arguments[static_cast<std::size_t>(filling)];
+        last.remove_suffix(1);
+    }
+    return dispatch(engine);
+}
+
+TextResult dispatch(Runtime& engine) {
+    if (engine.statement.stop) return std::nullopt;
+    std::string_view keyword = engine.keyword(1);
+    for (const DomainEntry& entry : engine.words) {
+        if (entry.keyword == keyword) return entry.handler(engine);
+    }
+    return unknown_command(engine);
+}
+
+TextResult unknown_command(Runtime& engine) {
+    char name[limits::kFunctionNameBytes + 1];
+    std::size_t length = 0;
+    auto append = [&](std::string_view part) {
+        std::size_t room = limits::kFunctionNameBytes - length;
+        std::size_t count = part.size() < room ? part.size() : room;
+        if (count != 0) std::memcpy(name + length, part.data(), count);
+        length += count;
+    };
+    append(engine.keyword(1));
+    for (int n = 2; n <= 4 && !engine.keyword(n).empty(); ++n) {
+        append(":");
+        append(engine.keyword(n));
+    }
+    return call_user_function(engine, std::string_view(name, length));
+}
+
+namespace {
+
+// Counts a call attempt. False when the call is refused at the depth limits.
+// Side effects: may queue `memoryfull` or ask the application to terminate.
+bool enter_call_depth(Runtime& engine) {
+    CallStack& calls = engine.calls;
+    ++calls.depth;
+    if (calls.depth == limits::kCallDepthMemoryFull) {
+        engine.statement.abort = true;
+        raise_event(engine, "memoryfull", RunMode::Queued, 0, Scope::Global);
+    }
+    if (calls.depth >= limits::kCallDepthTerminate) {
+        engine.statement.abort = true;
+        engine.events.terminating = true;
+        engine.host().request_quit();
+        --calls.depth; // the engine is ending: no frame is kept for this attempt
+        return false;
+    }
+    if (engine.statement.abort) {
+        // The refused attempt keeps its depth; its frame is marked so that a return passes over it.
+        if (static_cast<int>(calls.frames.size()) <= calls.depth)
+            calls.frames.resize(static_cast<std::size_t>(calls.depth) + 1);
+        CallFrame& frame = calls.frames[static_cast<std::size_t>(calls.depth)];
+        frame.refused = true;
+        return false;
+    }
+    if (static_cast<int>(calls.frames.size()) <= calls.depth)
+        calls.frames.resize(static_cast<std::size_t>(calls.depth) + 1);
+    return true;
+}
+
+// Binds the declaration line's parameter names to the frame's arguments (at most `given` of them).
+void bind_parameters(Runtime& engine, int declaration_line, const CallFrame& frame, int given) {
+    std::string_view declaration = engine.image.statement(declaration_line);
+    std::size_t open = declaration.find(marker::kOpen);
+    if (open == std::string_view::npos) return;
+    std::size_t p = open + 1;
+    for (int k = 0; k < limits::kArgumentFields && p <= declaration.size(); ++k) {
+        std::size_t stop = p;
+        while (stop < declaration.size() && declaration[stop] != marker::kSeparator &&
+               declaration[stop] != marker::kClose)
+            ++stop;
+        std::string_view parameter = declaration.substr(p, stop - p);
+        if (parameter.size() > limits::kParameterNameBytes)
+            parameter = parameter.substr(0, limits::kParameterNameBytes);
+        if (!parameter.empty() && k < given) {
+            // Copy: binding may report an error whose handler reuses the frame's texts.
+            std::string value = frame.arguments[static_cast<std::size_t>(k)];
+            set_variable(engine, parameter, value);
+        }
+        if (stop >= declaration.size() || declaration[stop] != marker::kSeparator) break;
+        p = stop + 1;
+    }
+}
+
+void load_line_into_buffer(Runtime& engine, int line) {
+    if (line >= 0 && line < engine.image.line_count())
+        engine.statement.buffer.assign(engine.image.statement(line));
+    else
+        engine.statement.buffer.clear();
+}
+
+} // namespace
+
+TextResult call_user_function(Runtime& engine, std::string_view name) {
+    std::string_view lookup = !name.empty() && name[0] == '_' ? name.substr(1) : name;
+    int index = engine.image.function_index(lookup);
+    if (index < 0) {
+        engine.error_report.assign(name);
+        report_script_error(engine, msg::kUnknownKeyword);
+        engine.statement.abort = true;
+        return std::nullopt;
+    }
+    // Deliberate: only the first function of a name is ever called, even when the name repeats.
+    if (!enter_call_depth(engine)) return std::nullopt;
+
+    StatementState& st = engine.statement;
+    CallFrame& frame = engine.calls.frames[static_cast<std::size_t>(engine.calls.depth)];
+    frame.refused = false;
+    frame.function_name.assign(lookup);
+    frame.return_line = engine.events.line_cursor;
+    frame.saved_statement.assign(st.buffer);
+    frame.group_start = st.group_start;
+    frame.group_end = st.group_end;
+    for (std::size_t k = 0; k < frame.arguments.size(); ++k)
+        frame.arguments[k].assign(st.arguments[k]);
+    frame.while_top = engine.control.while_top();
+    frame.for_top = engine.control.for_top();
+
+    int declaration = engine.image.functions()[static_cast<std::size_t>(index)].line;
+    engine.calls.current_function.assign(lookup);
+    if (engine.tracing) engine.host().show_author_line("function " + std::string(lookup));
+    engine.events.line_cursor = declaration;
+    bind_parameters(engine, declaration, frame, limits::kArgumentFields);
+
+    engine.events.line_cursor = declaration + 1;
+    load_line_into_buffer(engine, declaration + 1);
+    st.repeat = true;
+    st.abort = true;
+    return std::nullopt;
+}
+
+bool call_function_directly(Runtime& engine, std::string_view name, std::span<const std::string> arguments) {
+    int index = engine.image.function_index(name);
+    if (index < 0) return false;
+    if (!enter_call_depth(engine)) {
+        engine.statement.abort = false;
+        return false;
+    }
+    CallFrame& frame = engine.calls.frames[static_cast<std::size_t>(engine.calls.depth)];
+    frame.refused = false;
+    frame.function_name.assign(name);
+    frame.return_line = engine.events.line_cursor;
+    int given = static_cast<int>(arguments.size() < 12 ? arguments.size() : 12);
+    for (int k = 0; k < limits::kArgumentFields; ++k)
+        frame.arguments[static_cast<std::size_t>(k)] =
+            k < given ? arguments[static_cast<std::size_t>(k)] : "";
+    frame.saved_statement.clear();
+    frame.group_start = -1;
+    frame.group_end = 0;
+    frame.while_top = engine.control.while_top();
+    frame.for_top = engine.control.for_top();
+    engine.calls.current_function.assign(name);
+
+    int declaration = engine.image.functions()[static_cast<std::size_t>(index)].line;
+    engine.events.line_cursor = declaration;
+    bind_parameters(engine, declaration, frame, given);
+    engine.events.line_cursor = declaration + 1;
+    engine.statement.repeat = true;
+
+    ++engine.events.handler_nesting;
+    run_handler_loop(engine);
+    --engine.events.handler_nesting;
+    engine.statement.buffer.clear();
+    return true;
+}
+
+std::string statement_source_form(const Runtime& engine) {
+    std::string text(engine.keyword(1));
+    for (int n = 2; n <= limits::kKeywordFields && !engine.keyword(n).empty(); ++n) {
+        text += '.';
+        text += engine.keyword(n);
+    }
+    text += '(';
+    text += engine.argument(1);
+    for (int n = 2; n <= limits::kArgumentFields && !engine.argument(n).empty(); ++n) {
+        text += ',';
+        text += engine.argument(n);
+    }
+    text += ')';
+    return text;
+}
+
+std::string readable_line(std::string_view line) {
+    std::string text(line);
+    for (char& c : text) {
+        switch (c) {
+        case marker::kOpen:
+            c = '(';
+            break;
+        case marker::kClose:
+            c = ')';
+            break;
+        case marker::kGroupOpen:
+            c = '[';
+            break;
+        case marker::kGroupClose:
+            c = ']';
+            break;
+        case marker::kCondition:
+            c = ' ';
+            break;
+        case marker::kSeparator:
+            c = '.';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+std::string source_place(const Runtime& engine, int line) {
+    const SourcePlace place = engine.line_map.place_of(line);
+    std::string text(place.file);
+    text += ':';
+    text += integer_to_text(static_cast<std::int32_t>(place.line));
+    return text;
+}
+
+std::string line_source_form(const Runtime& engine, int line) {
+    if (line < 0 || line >= engine.image.line_count()) return {};
+    return source_form(engine.image.target(line), engine.image.statement(line));
+}
+
+namespace {
+
+// "FILE:LINE: message: statement" for the author; under the trace it is marked with "! " so the failing
+// statement stands out among the traced ones.
+void show_error_line(Runtime& engine, std::string_view message) {
+    while (!message.empty() && (message.back() == ' ' || message.back() == ':'))
+        message.remove_suffix(1);
+    int line = engine.events.line_cursor;
+    const int count = engine.image.line_count();
+    // The end of the code is found one past the last line: the last line is the one to look at.
+    if (line >= count && count > 0) line = count - 1;
+    std::string text = engine.tracing ? "! " : "";
+    if (line >= 0) {
+        text += source_place(engine, line);
+    } else {
+        // Outside any line (no handler runs): the file alone.
+        text += engine.line_map.place_of(0).file;
+    }
+    text += ": ";
+    text += message;
+    std::string statement = line_source_form(engine, line);
+    if (!statement.empty()) {
+        text += ": ";
+        text += statement;
+    }
+    engine.host().show_author_line(text);
+}
+
+} // namespace
+
+void report_script_error(Runtime& engine, std::string_view message) {
+    if (engine.show_errors || engine.tracing) show_error_line(engine, message);
+    if (engine.events.current_event == "_initialize") return;
+    std::string place;
+    if (!engine.calls.current_function.empty()) place = "function." + engine.calls.current_function;
+    if (!engine.events.current_event.empty()) place = "event." + engine.events.current_event;
+
+    int cursor = engine.events.line_cursor;
+    std::string line_text;
+    if (cursor >= 0 && cursor < engine.image.line_count()) {
+        std::string line;
+        if (!engine.image.target(cursor).empty()) {
+            line.assign(engine.image.target(cursor));
+            line += '=';
+        }
+        line += engine.image.statement(cursor);
+        line_text = readable_line(line);
+    }
+
+    const std::string cursor_text = integer_to_text(cursor);
+    const std::string statement_text = statement_source_form(engine);
+    std::string& report = engine.error_report;
+    report.clear();
+    for (std::string_view part : {std::string_view(place), std::string_view(cursor_text), message,
+                                  std::string_view(statement_text), std::string_view(line_text)}) {
+        report += part;
+        report += msg::kReportSeparator;
+    }
+    raise_event(engine, "error", RunMode::Now, 0, Scope::Global);
+}
+
+void fatal_message_box(Runtime& engine, std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (c == '#') c = '\n';
+    }
+    engine.host().fatal_message_box(shown);
+}
+
+} // namespace rova

@@ -1,0 +1,65 @@
+// Statement evaluation: nested groups, splitting into fields, dispatch, script function calls, errors.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/text.h"
+#include "script/runtime.h"
+
+namespace rova {
+
+// Expands every nested group of buf in place, innermost first, left to right.
+// Returns false when the statement must not go on (a script function was entered, a call failed, or a
+// run-now handler took over); buf is then not to be used further.
+// Side effects: dispatches the statements of groups, which may move the line cursor or raise events.
+bool expand_groups(Runtime& engine, std::string& buf);
+
+// Expands buf's groups, then splits and dispatches it.
+TextResult evaluate_statement(Runtime& engine, std::string& buf);
+
+// Where a statement's text lives: a stable text (a line of the image, which never changes while the
+// engine runs, or one already put together in the split buffer) is split where it stands; a transient
+// text is copied into the split buffer first.
+enum class TextPlace { Stable, Transient };
+
+// Puts together a line whose groups are all plain variable reads in the split buffer, where it stays
+// for the split (TextPlace::Stable). Nothing when a value holds group markers (they must be expanded
+// as the general path does) or the statement would be too long.
+std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
+
+// Splits a statement into the keyword and argument fields, then dispatches it.
+TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place);
+
+// Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
+TextResult dispatch(Runtime& engine);
+
+// The fallback of every domain: calls the script function named after keyword fields 1..4.
+TextResult unknown_command(Runtime& engine);
+
+// Enters the script function `name` with the current argument fields. Always no text.
+// Side effects: sets the abort and repeat flags, moves the line cursor, replaces the statement buffer.
+TextResult call_user_function(Runtime& engine, std::string_view name);
+
+// Runs a script function to its end from outside any statement. False when there is none (or refused).
+bool call_function_directly(Runtime& engine, std::string_view name, std::span<const std::string> arguments);
+
+// Composes the error report and raises `error` at once (nothing during `_initialize`).
+void report_script_error(Runtime& engine, std::string_view message);
+
+// Shows the fatal box; '#' becomes a line break.
+void fatal_message_box(Runtime& engine, std::string_view text);
+
+// "FILE:LINE" of a 0-based image line: the author's source file and line when the line map knows them.
+std::string source_place(const Runtime& engine, int line);
+// An image line as its author would write it (empty for a line outside the image).
+std::string line_source_form(const Runtime& engine, int line);
+
+// The statement in source form: keyword fields joined by '.', arguments in parentheses.
+std::string statement_source_form(const Runtime& engine);
+// An image line turned readable: markers become ( ) [ ] . and the condition marker a space.
+std::string readable_line(std::string_view line);
+
+} // namespace rova

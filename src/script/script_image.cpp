@@ -1,0 +1,187 @@
+// Loads a script image: complement, split into lines, build the event and function tables.
+#include "script/script_image.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "base/limits.h"
+#include "base/text.h"
+
+namespace rova {
+
+namespace {
+
+bool is_leading_blank(char c) {
+    return c == ' ' || c == '\x08' || c == '\r' || c == '\n';
+}
+
+// The first two keyword words of a line (after its assignment target).
+struct KeywordHead {
+    std::string_view first;
+    std::string_view second;
+    int words = 0;
+};
+
+KeywordHead keyword_head(std::string_view line) {
+    KeywordHead head;
+    std::size_t i = 0;
+    while (i <= line.size() && head.words < 2) {
+        std::size_t start = i;
+        while (i < line.size() && line[i] != marker::kSeparator && line[i] != marker::kOpen && line[i] != '=')
+            ++i;
+        std::string_view word = line.substr(start, i - start);
+        if (head.words == 0)
+            head.first = word;
+        else
+            head.second = word;
+        ++head.words;
+        if (i >= line.size() || line[i] != marker::kSeparator) break;
+        ++i;
+    }
+    return head;
+}
+
+bool is_plain_name(std::string_view name) {
+    if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
+    for (char c : name) {
+        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose) return false;
+    }
+    return true;
+}
+
+LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
+    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), -1};
+}
+
+// Splits a statement into literal and variable pieces when every group is a plain read; else nothing.
+std::vector<LinePiece> plain_read_pieces_of(std::string_view statement) {
+    std::vector<LinePiece> pieces;
+    std::size_t p = 0;
+    while (p < statement.size()) {
+        std::size_t open = statement.find(marker::kGroupOpen, p);
+        std::size_t stray_close = statement.find(marker::kGroupClose, p);
+        if (open == std::string_view::npos) {
+            if (stray_close != std::string_view::npos) return {};
+            pieces.push_back(piece(false, p, statement.size() - p));
+            break;
+        }
+        if (stray_close < open) return {};
+        std::size_t close = statement.find(marker::kGroupClose, open + 1);
+        if (close == std::string_view::npos) return {};
+        std::string_view content = statement.substr(open + 1, close - open - 1);
+        if (content.size() < 2 || content[0] != '&' || !is_plain_name(content.substr(1))) return {};
+        if (open > p) pieces.push_back(piece(false, p, open - p));
+        pieces.push_back(piece(true, open + 2, content.size() - 1));
+        p = close + 1;
+    }
+    return pieces;
+}
+
+} // namespace
+
+void ScriptImage::complement(std::span<char> bytes) {
+    for (char& byte : bytes)
+        byte = static_cast<char>(~static_cast<unsigned char>(byte));
+}
+
+Result<ScriptImage> ScriptImage::load_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error{"cannot open the script image " + path.string()};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Error{"cannot read the script image " + path.string()};
+    complement(bytes);
+    return from_text(bytes);
+}
+
+int ScriptImage::count_stored_lines(std::string_view stored) {
+    auto text = [&](std::size_t i) { return static_cast<char>(~static_cast<unsigned char>(stored[i])); };
+    int count = 0;
+    std::size_t p = 0;
+    while (p < stored.size()) {
+        while (p < stored.size() && is_leading_blank(text(p)))
+            ++p;
+        std::size_t start = p;
+        while (p < stored.size() && text(p) != '\r' && text(p) != '\n')
+            ++p;
+        if (p != start) ++count;
+    }
+    return count;
+}
+
+Result<ScriptImage> ScriptImage::from_text(std::string_view text) {
+    ScriptImage image;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        while (p < text.size() && is_leading_blank(text[p]))
+            ++p;
+        std::size_t start = p;
+        while (p < text.size() && text[p] != '\r' && text[p] != '\n')
+            ++p;
+        if (p == start) continue;
+        auto added = image.add_line(text.substr(start, p - start));
+        if (added.is_error()) return added.error();
+    }
+    return image;
+}
+
+Status ScriptImage::add_line(std::string_view text) {
+    int n = line_count();
+    if (text.size() > limits::kImageLineBytes)
+        return Error{"line " + std::to_string(n + 1) + " of the script image is longer than " +
+                     std::to_string(limits::kImageLineBytes) + " bytes"};
+    Line line;
+    std::string_view statement = text;
+    if (!text.empty() && text[0] == '&') {
+        std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            return Error{"line " + std::to_string(n + 1) +
+                         " of the script image has an assignment without '='"};
+        line.target = std::string(text.substr(1, equals - 1));
+        statement = text.substr(equals + 1);
+    }
+    line.statement = std::string(statement);
+    line.has_groups = statement.find(marker::kGroupOpen) != std::string_view::npos ||
+                      statement.find(marker::kGroupClose) != std::string_view::npos;
+    line.plain_target = is_plain_name(line.target);
+    if (line.plain_target) line.target_hint_slot = m_hint_slots++;
+
+    KeywordHead head = keyword_head(statement);
+    if (head.words >= 2 && head.second != "end" && head.second != "exit") {
+        if (head.first == "event") {
+            if (static_cast<int>(m_events.size()) >= limits::kEventTableEntries)
+                return Error{"the script image has more than " + std::to_string(limits::kEventTableEntries) +
+                             " event handlers"};
+            m_handlers_by_name[std::string(head.second)].push_back(static_cast<int>(m_events.size()));
+            m_events.push_back({std::string(head.second), n});
+            m_event_name_list.append(head.second);
+            m_event_name_list.append("--");
+        } else if (head.first == "function") {
+            if (static_cast<int>(m_functions.size()) >= limits::kFunctionTableEntries)
+                return Error{"the script image has more than " +
+                             std::to_string(limits::kFunctionTableEntries) + " functions"};
+            m_function_by_name.try_emplace(std::string(head.second), static_cast<int>(m_functions.size()));
+            m_functions.push_back({std::string(head.second), n});
+        }
+    }
+    m_lines.push_back(std::move(line));
+    // The pieces point into the statement where it finally lives.
+    Line& stored = m_lines.back();
+    if (stored.has_groups) stored.pieces = plain_read_pieces_of(stored.statement);
+    for (LinePiece& piece : stored.pieces) {
+        if (piece.is_variable) piece.hint_slot = m_hint_slots++;
+    }
+    return ok();
+}
+
+std::span<const int> ScriptImage::handlers_of(std::string_view name) const {
+    auto found = m_handlers_by_name.find(name);
+    if (found == m_handlers_by_name.end()) return {};
+    return found->second;
+}
+
+int ScriptImage::function_index(std::string_view name) const {
+    auto found = m_function_by_name.find(name);
+    return found == m_function_by_name.end() ? -1 : found->second;
+}
+
+} // namespace rova

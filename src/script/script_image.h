@@ -1,0 +1,101 @@
+// The loaded script image: its lines, the event table, the function table and the event name list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+
+namespace rova {
+
+struct TransparentHash {
+    using is_transparent = void;
+    // FNV-1a: names are short, and this runs for every variable access.
+    std::size_t operator()(std::string_view text) const noexcept {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
+    }
+};
+
+// A piece of a statement: literal bytes, or the name of a variable whose value stands there.
+struct LinePiece {
+    bool is_variable;
+    std::uint32_t offset; // within the line's statement (lines move as the table grows)
+    std::uint32_t length;
+    int hint_slot; // for a variable: where the engine remembers the variable index it found last
+};
+
+struct EventEntry {
+    std::string name;
+    int line; // the `event` line itself; the handler starts on the next line
+};
+
+struct FunctionEntry {
+    std::string name;
+    int line; // the `function` declaration line
+};
+
+class ScriptImage {
+  public:
+    // Loads a complemented image file.
+    static Result<ScriptImage> load_file(const std::filesystem::path& path);
+    // Loads image bytes that are already complemented back to text (the form the compiler writes
+    // before complementing).
+    static Result<ScriptImage> from_text(std::string_view text);
+    // Complements every byte (the stored form of an image).
+    static void complement(std::span<char> bytes);
+    // How many lines loading these stored (complemented) bytes gives, counted as the loader counts.
+    static int count_stored_lines(std::string_view stored);
+
+    int line_count() const { return static_cast<int>(m_lines.size()); }
+    std::string_view statement(int line) const { return m_lines[line].statement; }
+    std::string_view target(int line) const { return m_lines[line].target; }
+    // False when the statement holds no nested group: it runs as it stands, without being copied.
+    bool has_groups(int line) const { return m_lines[line].has_groups; }
+    // A line whose groups are all plain variable reads (`&name`, no index, no dynamic name, no nesting),
+    // as pieces: literal text and variable names, in order. Empty for any other line.
+    std::span<const LinePiece> plain_read_pieces(int line) const { return m_lines[line].pieces; }
+    // True when the assignment target is a plain variable name: no index, no group, no dynamic name.
+    bool has_plain_target(int line) const { return m_lines[line].plain_target; }
+    int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
+    // Plain variable names in the image each get a slot where the engine keeps the last index found.
+    int hint_slot_count() const { return m_hint_slots; }
+
+    const std::vector<EventEntry>& events() const { return m_events; }
+    const std::vector<FunctionEntry>& functions() const { return m_functions; }
+    const std::string& event_name_list() const { return m_event_name_list; }
+
+    // Event table entries with this exact name, in image order (empty when none).
+    std::span<const int> handlers_of(std::string_view name) const;
+    // The first function table entry with this name, or -1.
+    int function_index(std::string_view name) const;
+
+  private:
+    struct Line {
+        std::string statement;
+        std::string target;
+        bool has_groups = false;
+        bool plain_target = false;
+        int target_hint_slot = -1;
+        std::vector<LinePiece> pieces;
+    };
+    Status add_line(std::string_view text);
+
+    std::vector<Line> m_lines;
+    std::vector<EventEntry> m_events;
+    std::vector<FunctionEntry> m_functions;
+    std::string m_event_name_list;
+    int m_hint_slots = 0;
+    // Indexes into m_events by name, and the first function of each name: lookups are not linear scans.
+    std::unordered_map<std::string, std::vector<int>, TransparentHash, std::equal_to<>> m_handlers_by_name;
+    std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_function_by_name;
+};
+
+} // namespace rova

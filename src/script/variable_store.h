@@ -1,0 +1,62 @@
+// The engine-wide variable store: named arrays of texts, found by exact name, in creation order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "script/script_image.h"
+
+namespace rova {
+
+struct Variable {
+    std::string name;
+    // elements[0] always exists; its size is last + 1, except for an emptied array (last == -1),
+    // which keeps one empty element 0.
+    std::vector<std::string> elements{std::string()};
+    std::int32_t last = 0;
+
+    std::int32_t count() const { return last + 1; }
+};
+
+class VariableStore {
+  public:
+    int count() const { return static_cast<int>(m_variables.size()); }
+    // Variable index of the exact name, or -1.
+    int find(std::string_view name) const;
+    // Variable index of the exact name; a missing name is appended with element 0 = "".
+    int find_or_create(std::string_view name);
+    // The same lookups, trying the index remembered in `hint` first (a hint that names another
+    // variable, or none, is simply replaced).
+    int find(std::string_view name, int& hint) const {
+        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+            return hint;
+        return hint = find(name);
+    }
+    int find_or_create(std::string_view name, int& hint) {
+        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+            return hint;
+        return hint = find_or_create(name);
+    }
+    Variable& at(int index) { return m_variables[static_cast<std::size_t>(index)]; }
+    const Variable& at(int index) const { return m_variables[static_cast<std::size_t>(index)]; }
+
+    // Stores a copy of value as element `element` (>= 0), appending empty gap elements as needed.
+    void store_element(int index, std::int32_t element, std::string_view value);
+    // Replaces the whole array by the pieces of value split at "^^"; an empty value empties it.
+    void store_whole_array(int index, std::string_view value);
+    // Appends all elements joined by "^^" to out; false for an emptied array.
+    bool join_elements(int index, std::string& out) const;
+
+    // Removes a variable; every later variable moves down by one index.
+    void remove(int index);
+    void clear();
+
+  private:
+    std::vector<Variable> m_variables;
+    std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_index_by_name;
+};
+
+} // namespace rova
