@@ -69,6 +69,12 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
     if (full == events.current_event && name != "load") return false;
 
     if (mode == RunMode::Now || events.line_cursor == -1) {
+        if (events.run_now_nesting >= limits::kRunNowNesting) {
+            // A cycle of events that start each other at once would exhaust the native stack. The
+            // report's own `error` event is refused here too, so reporting cannot loop.
+            if (name != "error") report_script_error(engine, msg::kEventsNestedTooDeep);
+            return false;
+        }
         const bool outermost = events.handler_nesting == 0;
         for (int entry : engine.image.handlers_of(full)) {
             events.current_event.assign(full);
@@ -76,7 +82,9 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
             events.event_window = window;
             ++events.handler_generation;
             ++events.handler_nesting;
+            ++events.run_now_nesting;
             run_handler_loop(engine);
+            --events.run_now_nesting;
             --events.handler_nesting;
             if (outermost) reset_after_outermost_handler(engine);
         }
