@@ -70,9 +70,13 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
 
     if (mode == RunMode::Now || events.line_cursor == -1) {
         if (events.run_now_nesting >= limits::kRunNowNesting) {
-            // A cycle of events that start each other at once would exhaust the native stack. The
-            // report's own `error` event is refused here too, so reporting cannot loop.
-            if (name != "error") report_script_error(engine, msg::kEventsNestedTooDeep);
+            // A cycle of events that start each other at once would exhaust the native stack: the
+            // event is refused and reported. The report's `error` event cannot start at this depth
+            // either; it waits and runs once the handlers have returned.
+            if (name == "error")
+                queue_event(engine, full, 0, window);
+            else
+                report_script_error(engine, msg::kEventsNestedTooDeep);
             return false;
         }
         const bool outermost = events.handler_nesting == 0;
