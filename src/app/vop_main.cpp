@@ -2,6 +2,8 @@
 #include "app/vop_commands.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ int run_command(std::span<const std::string_view> args);
 namespace {
 
 constexpr SubCommandEntry kSubCommands[] = {
-    {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE]"},
+    {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE] [--strict]"},
     {"compress", compress_command, "vop compress IN OUT"},
     {"expand", expand_command, "vop expand IN OUT"},
     {"pack", pack_command,
@@ -27,7 +29,7 @@ constexpr SubCommandEntry kSubCommands[] = {
      "[--sources] [--filter NAMES]"},
     {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
     {"info", info_command, "vop info PACKAGE.vop"},
-    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace]"},
+    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace] [--log FILE]"},
 };
 
 void print_usage(std::FILE* out) {
@@ -58,7 +60,16 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string_view> args(argv + 2, argv + argc);
     for (const auto& entry : kSubCommands) {
-        if (entry.name == name) return entry.run(args);
+        if (entry.name != name) continue;
+        // The sub-commands answer their own failures; what still escapes them (memory running out,
+        // a file-system exception) ends the command with the same one-line message.
+        try {
+            return entry.run(args);
+        } catch (const std::bad_alloc&) {
+            return fail(std::string(name) + ": not enough memory");
+        } catch (const std::exception& error) {
+            return fail(std::string(name) + ": " + error.what());
+        }
     }
     return fail("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
 }
