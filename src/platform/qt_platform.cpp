@@ -69,7 +69,8 @@ QMessageBox::StandardButton standard_button(BoxAnswer answer) {
 class QtPlatform final : public Platform {
   public:
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
-        if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (headless)
+            setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_wake = std::make_unique<QTimer>();

@@ -27,10 +27,14 @@ class FakeForm final : public platform::Form {
     void set_no_activate(bool on) override { no_activate = on; }
     void set_parent_form(platform::Form* parent_form) override { parent = parent_form; }
     void move_to(int new_left, int new_top) override {
+        ++moves;
+        if (keeps_place) return; // a window system that keeps the window where it is
         x = new_left;
         y = new_top;
-        ++moves;
     }
+    platform::WindowState window_state() const override { return state; }
+    void set_window_state(platform::WindowState new_state) override { state = new_state; }
+    void keep_frame_place() override { ++frame_checks; }
     void resize_to(int new_width, int new_height) override {
         w = new_width;
         h = new_height;
@@ -50,6 +54,9 @@ class FakeForm final : public platform::Form {
     platform::Form* parent = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
     int moves = 0;
+    int frame_checks = 0;
+    bool keeps_place = false;
+    platform::WindowState state = platform::WindowState::Normal;
     int timer_ms = 0;
 };
 
