@@ -83,7 +83,7 @@ std::string exec_argument(const std::string& argument) {
 std::string desktop_entry(const std::string& name, const package::DecodedHeader& header, const fs::path& package,
                           bool autostart) {
     const std::string& shown = header.fields.short_text.empty() ? name : header.fields.short_text;
-    std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     entry += "Name=" + entry_value(shown) + "\n";
     if (!header.fields.long_text.empty()) entry += "Comment=" + entry_value(header.fields.long_text) + "\n";
     entry += "Exec=" + exec_argument(engine_program().string()) + " " + exec_argument(package.string()) + "\n";
