@@ -15,8 +15,9 @@ struct HelpEntry {
     std::string_view text;    // usage, options, outputs and exit statuses
 };
 
-constexpr std::string_view kExitStatuses = "exit status: 0 done, 1 failed (one line on standard error says why),\n"
-                                           "2 the command line was not understood\n";
+constexpr std::string_view kExitStatuses =
+    "exit status: 0 done, 1 failed (one line on standard error says why),\n"
+    "2 the command line was not understood\n";
 
 constexpr HelpEntry kHelp[] = {
     {"compile", "compile script source into a script image",
@@ -103,7 +104,8 @@ const HelpEntry* find_help(std::string_view name) {
 
 void print_entry(std::FILE* out, const HelpEntry& entry) {
     std::fwrite(entry.text.data(), 1, entry.text.size(), out);
-    if (entry.name != "run") std::fprintf(out, "%.*s", static_cast<int>(kExitStatuses.size()), kExitStatuses.data());
+    if (entry.name != "run")
+        std::fprintf(out, "%.*s", static_cast<int>(kExitStatuses.size()), kExitStatuses.data());
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // `vop install PACKAGE [--autostart]` and `vop uninstall NAME`: a package for this user, under
 // $XDG_DATA_HOME/rovavudar/objects, with a launcher in $XDG_DATA_HOME/applications and, on request, an
 // autostart entry in $XDG_CONFIG_HOME/autostart.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -24,9 +23,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kEntryPrefix = "rovavudar-";
 
 struct InstallPlaces {
-    fs::path objects;     // the installed packages
-    fs::path launchers;   // desktop entries
-    fs::path autostarts;  // desktop entries started with the session
+    fs::path objects;    // the installed packages
+    fs::path launchers;  // desktop entries
+    fs::path autostarts; // desktop entries started with the session
 };
 
 // An XDG base folder: the variable when it holds an absolute path, else the default under HOME.
@@ -80,13 +79,14 @@ std::string exec_argument(const std::string& argument) {
     return entry_value(quoted);
 }
 
-std::string desktop_entry(const std::string& name, const package::DecodedHeader& header, const fs::path& package,
-                          bool autostart) {
+std::string desktop_entry(const std::string& name, const package::DecodedHeader& header,
+                          const fs::path& package, bool autostart) {
     const std::string& shown = header.fields.short_text.empty() ? name : header.fields.short_text;
     std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     entry += "Name=" + entry_value(shown) + "\n";
     if (!header.fields.long_text.empty()) entry += "Comment=" + entry_value(header.fields.long_text) + "\n";
-    entry += "Exec=" + exec_argument(engine_program().string()) + " " + exec_argument(package.string()) + "\n";
+    entry +=
+        "Exec=" + exec_argument(engine_program().string()) + " " + exec_argument(package.string()) + "\n";
     entry += "Terminal=false\nCategories=Utility;\n";
     if (!header.fields.object_id.empty())
         entry += "StartupWMClass=" + entry_value(header.fields.object_id) + "\n";
@@ -94,12 +94,19 @@ std::string desktop_entry(const std::string& name, const package::DecodedHeader&
     return entry;
 }
 
+// A name beside the target that no other writer picks.
+fs::path temporary_beside(const fs::path& path) {
+    std::random_device random;
+    fs::path temporary = path;
+    temporary += ".part-" + std::to_string(random()) + std::to_string(random());
+    return temporary;
+}
+
 // Writes the file under a temporary name beside it, then renames it: a reader never sees half of it.
 bool write_replacing(const fs::path& path, std::string_view content, std::string& problem) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    fs::path temporary = path;
-    temporary += ".part-" + std::to_string(getpid());
+    const fs::path temporary = temporary_beside(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -122,8 +129,7 @@ bool write_replacing(const fs::path& path, std::string_view content, std::string
 bool copy_replacing(const fs::path& from, const fs::path& to, std::string& problem) {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
-    fs::path temporary = to;
-    temporary += ".part-" + std::to_string(getpid());
+    const fs::path temporary = temporary_beside(to);
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
     if (!error) fs::rename(temporary, to, error);
     if (error) {
@@ -143,7 +149,8 @@ int install_command(std::span<const std::string_view> args) {
         if (arg == "--autostart") {
             autostart = true;
         } else if (arg.starts_with("-") || source) {
-            return usage_error("install: unexpected argument '" + std::string(arg) + "' (try 'vop help install')");
+            return usage_error("install: unexpected argument '" + std::string(arg) +
+                               "' (try 'vop help install')");
         } else {
             source = fs::path(std::string(arg));
         }
@@ -161,10 +168,11 @@ int install_command(std::span<const std::string_view> args) {
     const std::string entry_name = std::string(kEntryPrefix) + name + ".desktop";
     if (!copy_replacing(*source, installed, problem)) return fail("install: " + problem);
     const package::DecodedHeader& header = table.value().header;
-    if (!write_replacing(places->launchers / entry_name, desktop_entry(name, header, installed, false), problem))
+    if (!write_replacing(places->launchers / entry_name, desktop_entry(name, header, installed, false),
+                         problem))
         return fail("install: " + problem);
-    if (autostart &&
-        !write_replacing(places->autostarts / entry_name, desktop_entry(name, header, installed, true), problem))
+    if (autostart && !write_replacing(places->autostarts / entry_name,
+                                      desktop_entry(name, header, installed, true), problem))
         return fail("install: " + problem);
     std::printf("installed %s\n", installed.c_str());
     return 0;
@@ -179,8 +187,8 @@ int uninstall_command(std::span<const std::string_view> args) {
     if (!places) return fail("uninstall: neither XDG_DATA_HOME nor HOME names a folder");
     const std::string entry_name = std::string(kEntryPrefix) + name + ".desktop";
     bool removed = false;
-    for (const fs::path& path :
-         {places->objects / (name + ".vop"), places->launchers / entry_name, places->autostarts / entry_name}) {
+    for (const fs::path& path : {places->objects / (name + ".vop"), places->launchers / entry_name,
+                                 places->autostarts / entry_name}) {
         std::error_code error;
         removed = fs::remove(path, error) || removed;
     }

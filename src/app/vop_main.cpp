@@ -31,9 +31,9 @@ struct SubCommandEntry {
 };
 
 constexpr SubCommandEntry kSubCommands[] = {
-    {"compile", compile_command}, {"pack", pack_command},       {"unpack", unpack_command},
+    {"compile", compile_command}, {"pack", pack_command},         {"unpack", unpack_command},
     {"info", info_command},       {"compress", compress_command}, {"expand", expand_command},
-    {"run", run_command},         {"install", install_command}, {"uninstall", uninstall_command},
+    {"run", run_command},         {"install", install_command},   {"uninstall", uninstall_command},
 };
 
 // `vop SUB --help`: a --help before any -- asks for the sub-command's help (after --, it belongs to
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
         if (asks_for_help(args)) return print_help(name);
         return entry.run(args);
     }
-    if (name.starts_with("-")) return usage_error("unknown option '" + std::string(name) + "' (try 'vop --help')");
+    if (name.starts_with("-"))
+        return usage_error("unknown option '" + std::string(name) + "' (try 'vop --help')");
     return usage_error("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
 }

@@ -155,7 +155,8 @@ int pack_command(std::span<const std::string_view> args) {
         if (compile_command(compile_args) != 0) return 1;
     }
     if (!check_contents(request.folder, request.filter))
-        return fail("pack: " + quoted(*folder) + " holds no identity.zexe (nor identity.z): a package needs " +
+        return fail("pack: " + quoted(*folder) +
+                    " holds no identity.zexe (nor identity.z): a package needs " +
                     "its script image; nothing written");
 
     const package::BuildOutcome outcome = package::create_package(state, request);

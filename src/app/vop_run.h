@@ -38,7 +38,7 @@ std::filesystem::path object_folder(const RunRequest& request);
 // Builds the package for a source or folder target inside `temporary`; the package path, or none after
 // a message.
 std::optional<std::filesystem::path> build_run_package(const RunRequest& request,
-                                                        const std::filesystem::path& temporary);
+                                                       const std::filesystem::path& temporary);
 
 // The engine beside this program, and the words it is started with.
 std::filesystem::path engine_program();

@@ -19,7 +19,7 @@ struct RunOption {
 };
 
 constexpr RunOption kRunOptions[] = {
-    {"--headless", false, true}, {"--trace", false, true}, {"--timeout", true, true},
+    {"--headless", false, true}, {"--trace", false, true},  {"--timeout", true, true},
     {"--object", true, false},   {"--watch", false, false},
 };
 
@@ -131,7 +131,8 @@ std::optional<RunRequest> parse_run_arguments(std::span<const std::string_view> 
             value = args[++i];
         }
         if (word == "--timeout" && !is_seconds(value)) {
-            problem = "bad --timeout value '" + std::string(value) + "' (a whole number of seconds, 1 or more)";
+            problem =
+                "bad --timeout value '" + std::string(value) + "' (a whole number of seconds, 1 or more)";
             return std::nullopt;
         }
         if (word == "--object") {

@@ -16,11 +16,8 @@ struct EngineOption {
 // Every option the engine takes; each is passed on unchanged to an engine started again after a
 // failed extraction.
 constexpr EngineOption kEngineOptions[] = {
-    {"--headless", OptionKind::Flag},
-    {"--trace", OptionKind::Flag},
-    {"--timeout", OptionKind::Seconds},
-    {"--app-folder", OptionKind::Folder},
-    {"--retry", OptionKind::Flag},
+    {"--headless", OptionKind::Flag},     {"--trace", OptionKind::Flag}, {"--timeout", OptionKind::Seconds},
+    {"--app-folder", OptionKind::Folder}, {"--retry", OptionKind::Flag},
 };
 
 constexpr long kLongestTimeout = 86'400L * 365;

@@ -1,6 +1,5 @@
 #include "engine/startup.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -123,7 +122,7 @@ std::string name_without_extension(const std::string& path) {
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
 // table goes when it returns. kExitFatalStart when the package could not be run.
 int run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
-                EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
+               EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.app.platform = &platform;
@@ -134,7 +133,8 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     std::error_code absolute_error;
     engine.package.package_path = fs::absolute(package_path, absolute_error);
     if (absolute_error) engine.package.package_path = package_path;
-    if (!options.app_folder.empty()) engine.package.app_folder = fs::absolute(options.app_folder, absolute_error);
+    if (!options.app_folder.empty())
+        engine.package.app_folder = fs::absolute(options.app_folder, absolute_error);
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;

@@ -43,7 +43,8 @@ TEST(EngineCommandLine, OptionsBeforeOrAfterThePackage) {
 }
 
 TEST(EngineCommandLine, OptionsArePassedOnToARestartedEngine) {
-    const EngineCommandLine line = parse({"a.vop", "--trace", "--timeout", "3", "--app-folder", "/src/clock"});
+    const EngineCommandLine line =
+        parse({"a.vop", "--trace", "--timeout", "3", "--app-folder", "/src/clock"});
     EXPECT_EQ(line.options.engine_options,
               (std::vector<std::string>{"--trace", "--timeout", "3", "--app-folder", "/src/clock"}));
     EXPECT_TRUE(line.options.trace);
@@ -69,7 +70,8 @@ struct RefusedCase {
 TEST(EngineCommandLine, RefusedWordsAreNamed) {
     const RefusedCase cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
-        {{"a.vop", "--bogus"}, "unknown option '--bogus' after the package (words for the object go after --)"},
+        {{"a.vop", "--bogus"},
+         "unknown option '--bogus' after the package (words for the object go after --)"},
         {{"--timeout"}, "--timeout needs a number of seconds"},
         {{"a.vop", "--timeout", "soon"}, "bad --timeout value 'soon' (a whole number of seconds, 1 or more)"},
         {{"--timeout", "0", "a.vop"}, "bad --timeout value '0' (a whole number of seconds, 1 or more)"},
