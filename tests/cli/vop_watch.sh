@@ -36,9 +36,22 @@ kill -TERM "$tool"
 wait "$tool"
 status=$?
 [ "$status" -eq 143 ] || fail "the tool ended with $status, not 143"
-pgrep -f "rovavudar.*--app-folder $obj" >/dev/null && fail "an engine outlived the tool"
+pgrep -f -- "--app-folder $obj" >/dev/null && fail "an engine outlived the tool"
 left=$(find "$XDG_RUNTIME_DIR" -mindepth 2 -maxdepth 2 -type d ! -name instances | wc -l)
 [ "$left" -eq 0 ] || fail "$left working folders left"
+
+# A tool killed outright takes its engine with it.
+: >"$SCRATCH/watch.out"
+"$VOP" run "$obj" --watch --headless --timeout 60 >"$SCRATCH/watch.out" 2>"$SCRATCH/watch.err" &
+tool=$!
+wait_for "version 3"
+kill -KILL "$tool"
+wait "$tool" 2>/dev/null
+for _ in $(seq 100); do
+  pgrep -f -- "--app-folder $obj" >/dev/null || break
+  sleep 0.1
+done
+pgrep -f -- "--app-folder $obj" >/dev/null && fail "the engine outlived a killed tool"
 
 # --watch needs something to rebuild.
 "$VOP" pack "$obj" -o "$SCRATCH/p.vop" 2>/dev/null
