@@ -199,6 +199,18 @@ TEST_F(Startup, WorkingFolderStaysOnlyWhenKept) {
     EXPECT_EQ(count_instances(runtime, kInstanceBaseName), 0);
 }
 
+TEST_F(Startup, WindowsCarryTheObjectIdentifier) {
+    const fs::path folder = scratch.folder("src-classy");
+    write_file(folder / "identity.zexe", compiled("event.initialize()\napp.close()\nevent.end()\n"));
+    PackageState state;
+    state.header.object_id = "classy";
+    const fs::path package = scratch / "classy.vop";
+    ASSERT_EQ(package::build_package(state, {.folder = folder, .package = package}).code,
+              package::kBuildDone);
+    run({package.string()});
+    EXPECT_EQ(platform.window_class, "classy");
+}
+
 TEST_F(Startup, PackageWithoutImageEndsAtOnce) {
     const fs::path package = make_package("noimage.vop", {{"readme.txt", "no script here"}});
     EXPECT_TRUE(run({package.string()}, kExitFatalStart).empty());
