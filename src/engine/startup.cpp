@@ -149,6 +149,7 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
         if (!no_restart) {
             std::vector<std::string> arguments = options.engine_options;
             arguments.push_back("--retry");
+            arguments.push_back("--"); // a package path may start with dashes
             arguments.push_back(package_path);
             arguments.push_back("/norestart");
             platform.start_process(options.engine_program, arguments);

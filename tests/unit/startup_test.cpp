@@ -135,7 +135,7 @@ TEST_F(Startup, FailedExtractionRestartsOnceAndLeavesNothing) {
         ASSERT_EQ(platform.started.size(), 1u) << b.name;
         EXPECT_EQ(platform.started[0].program, "/opt/bin/rovavudar");
         EXPECT_EQ(platform.started[0].arguments,
-                  (std::vector<std::string>{"--headless", "--retry", path.string(), "/norestart"}));
+                  (std::vector<std::string>{"--headless", "--retry", "--", path.string(), "/norestart"}));
         // The restarted engine fails the same way and stops there.
         platform.started.clear();
         run({path.string(), "  /NoRestart "}, kExitFatalStart);
