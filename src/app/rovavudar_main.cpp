@@ -37,6 +37,8 @@ constexpr const char* kHelp =
     "                      dialogs take their default answer\n"
     "  --timeout SECONDS   end the run after SECONDS with the normal shutdown (unload, terminate)\n"
     "  --trace             print each statement on standard error as it runs\n"
+    "  --log FILE          show every script error as FILE:LINE: message; with a file (not -),\n"
+    "                      everything the engine says on standard error is appended to it\n"
     "  --app-folder FOLDER the folder path.app names (vop run passes the object's own folder)\n"
     "  --retry             used by the engine itself for its one retry after a failed unpacking\n"
     "  --help              print this text\n"
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
     rova::StartupOptions& options = line.options;
     options.executable = started_as(argc > 0 ? argv[0] : nullptr);
     options.engine_program = own_program();
+    if (!line.log_file.empty() && line.log_file != "-" &&
+        std::freopen(line.log_file.c_str(), "a", stderr) == nullptr) {
+        std::fprintf(stdout, "rovavudar: cannot open the log file '%s'\n", line.log_file.c_str());
+        return rova::kExitUsage;
+    }
+    // An author sees script errors when someone reads standard error: a terminal or a log.
+    options.show_errors = !line.log_file.empty() || isatty(STDERR_FILENO) == 1;
 
     // Qt aborts the process when it finds no display: say so in one line instead.
     if (const std::string problem = rova::platform::display_problem(line.headless); !problem.empty()) {

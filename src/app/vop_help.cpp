@@ -21,11 +21,14 @@ constexpr std::string_view kExitStatuses =
 
 constexpr HelpEntry kHelp[] = {
     {"compile", "compile script source into a script image",
-     "usage: vop compile SOURCE.z [-o IMAGE]\n"
+     "usage: vop compile SOURCE.z [-o IMAGE] [--strict]\n"
      "\n"
-     "Compiles SOURCE.z into a script image. Each problem is printed as SOURCE.z:LINE: message (code N).\n"
+     "Compiles SOURCE.z into a script image. Each problem is printed as SOURCE.z:LINE: message (code N);\n"
+     "warnings (likely typos) are printed the same way and do not stop the image.\n"
      "\n"
-     "  -o IMAGE   where the image goes (default: identity.zexe beside the source)\n"},
+     "  -o IMAGE   where the image goes (default: identity.zexe beside the source); its line map,\n"
+     "             which lets errors name source lines, goes beside it\n"
+     "  --strict   warnings count as errors: no image, exit status 1\n"},
     {"pack", "build a package from an object folder",
      "usage: vop pack FOLDER -o PACKAGE.vop [OPTIONS]\n"
      "\n"
@@ -70,6 +73,8 @@ constexpr HelpEntry kHelp[] = {
      "  --headless         run without a display (boxes print on standard output)\n"
      "  --timeout SECONDS  end the run after SECONDS with the normal shutdown\n"
      "  --trace            the engine prints each statement on standard error\n"
+     "  --log FILE         script errors go to FILE instead of standard error (- : standard error,\n"
+     "                     the default: vop run always shows them)\n"
      "  --object ID        the identity the object runs under (default: made from the name and the\n"
      "                     path of the source or folder, so settings and window positions stay from\n"
      "                     one run to the next); the family is the same\n"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -109,7 +110,14 @@ fs::path engine_program() {
 }
 
 std::vector<std::string> engine_words(const RunRequest& request, const fs::path& package) {
-    std::vector<std::string> words = request.engine_options;
+    std::vector<std::string> words;
+    // The author running an object sees its script errors on standard error, unless a log is asked for.
+    if (std::find(request.engine_options.begin(), request.engine_options.end(), "--log") ==
+        request.engine_options.end()) {
+        words.emplace_back("--log");
+        words.emplace_back("-");
+    }
+    words.insert(words.end(), request.engine_options.begin(), request.engine_options.end());
     if (request.kind != TargetKind::Package) {
         words.push_back("--app-folder");
         words.push_back(object_folder(request).string());

@@ -1,12 +1,14 @@
 #include "engine/command_line.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace rova {
 
 namespace {
 
-enum class OptionKind { Flag, Seconds, Folder };
+enum class OptionKind { Flag, Seconds, Folder, LogFile };
 
 struct EngineOption {
     std::string_view name;
@@ -16,8 +18,8 @@ struct EngineOption {
 // Every option the engine takes; each is passed on unchanged to an engine started again after a
 // failed extraction.
 constexpr EngineOption kEngineOptions[] = {
-    {"--headless", OptionKind::Flag},     {"--trace", OptionKind::Flag}, {"--timeout", OptionKind::Seconds},
-    {"--app-folder", OptionKind::Folder}, {"--retry", OptionKind::Flag},
+    {"--headless", OptionKind::Flag},     {"--trace", OptionKind::Flag},  {"--timeout", OptionKind::Seconds},
+    {"--app-folder", OptionKind::Folder}, {"--log", OptionKind::LogFile}, {"--retry", OptionKind::Flag},
 };
 
 constexpr long kLongestTimeout = 86'400L * 365;
@@ -88,9 +90,20 @@ EngineCommandLine parse_engine_command_line(std::span<const std::string_view> wo
         if (i + 1 >= words.size()) {
             if (option->kind == OptionKind::Seconds)
                 return refused(std::string(word) + " needs a number of seconds");
+            if (option->kind == OptionKind::LogFile)
+                return refused(std::string(word) + " needs a file name (or - for standard error)");
             return refused(std::string(word) + " needs a value");
         }
         const std::string_view value = words[++i];
+        if (option->kind == OptionKind::LogFile) {
+            // A restarted engine starts in another folder: it gets the file by its absolute path.
+            std::error_code error;
+            line.log_file =
+                value == "-" ? std::string(value) : std::filesystem::absolute(value, error).string();
+            if (error) line.log_file = std::string(value);
+            line.options.engine_options.push_back(line.log_file);
+            continue;
+        }
         line.options.engine_options.emplace_back(value);
         if (option->kind == OptionKind::Seconds) {
             if (!read_seconds(value, line.options.timeout_seconds))

@@ -17,7 +17,8 @@ struct EngineCommandLine {
     CommandLineAction action = CommandLineAction::Run;
     StartupOptions options; // parameters, engine_options, timeout, trace, folders; executable is the caller's
     bool headless = false;
-    std::string problem; // one line naming the word not taken (Refuse)
+    std::string log_file; // --log: "-" for standard error, else an absolute path; empty without
+    std::string problem;  // one line naming the word not taken (Refuse)
 };
 
 // Reads the words after the program name. A word starting with "--" before a lone "--" is an option

@@ -29,6 +29,7 @@ struct StartupOptions {
     bool trace = false;
     std::string app_folder;     // the object's own folder when it runs from a temporary package
     bool quiet_failure = false; // the one retry after a failed extraction: the first engine reported it
+    bool show_errors = false;   // every script error is printed on standard error as FILE:LINE: message
 };
 
 // The package path when none is given: a program not named "rovavudar" runs the package of its own

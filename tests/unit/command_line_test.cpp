@@ -53,6 +53,17 @@ TEST(EngineCommandLine, OptionsArePassedOnToARestartedEngine) {
     EXPECT_TRUE(parse({"--retry", "a.vop"}).options.quiet_failure);
 }
 
+TEST(EngineCommandLine, LogFileIsPassedOnByItsAbsolutePath) {
+    const EngineCommandLine to_file = parse({"a.vop", "--log", "/tmp/engine.log"});
+    EXPECT_EQ(to_file.log_file, "/tmp/engine.log");
+    EXPECT_EQ(to_file.options.engine_options, (std::vector<std::string>{"--log", "/tmp/engine.log"}));
+    const EngineCommandLine relative = parse({"--log", "engine.log", "a.vop"});
+    EXPECT_TRUE(relative.log_file.starts_with("/")) << relative.log_file;
+    EXPECT_TRUE(relative.log_file.ends_with("/engine.log")) << relative.log_file;
+    EXPECT_EQ(parse({"--log", "-", "a.vop"}).log_file, "-");
+    EXPECT_EQ(parse({"a.vop"}).log_file, "");
+}
+
 TEST(EngineCommandLine, HelpAndVersion) {
     EXPECT_EQ(parse({"--help"}).action, CommandLineAction::Help);
     EXPECT_EQ(parse({"-h"}).action, CommandLineAction::Help);
@@ -79,6 +90,7 @@ TEST(EngineCommandLine, RefusedWordsAreNamed) {
         {{"--timeout", "99999999999999999999"},
          "bad --timeout value '99999999999999999999' (a whole number of seconds, 1 or more)"},
         {{"a.vop", "--app-folder"}, "--app-folder needs a value"},
+        {{"a.vop", "--log"}, "--log needs a file name (or - for standard error)"},
     };
     for (const RefusedCase& c : cases) {
         const EngineCommandLine line = parse(c.words);
