@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libx11-dev xvfb xauth x11-utils
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
-  tcl8.6 gzip
+  tcl8.6 gzip time
   desktop-file-utils shared-mime-info
 )
 

@@ -3,6 +3,8 @@
 #include "base/version.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,15 @@ int main(int argc, char** argv) {
     for (const auto& entry : kSubCommands) {
         if (entry.name != name) continue;
         if (asks_for_help(args)) return print_help(name);
-        return entry.run(args);
+        // The sub-commands answer their own failures; what still escapes them (memory running out,
+        // a file-system exception) ends the command with the same one-line message.
+        try {
+            return entry.run(args);
+        } catch (const std::bad_alloc&) {
+            return fail(std::string(name) + ": not enough memory");
+        } catch (const std::exception& error) {
+            return fail(std::string(name) + ": " + error.what());
+        }
     }
     if (name.starts_with("-"))
         return usage_error("unknown option '" + std::string(name) + "' (try 'vop --help')");

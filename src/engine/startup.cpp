@@ -228,7 +228,12 @@ StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeE
     request.package = prepared.package_path;
     request.make_working_folder = true;
     request.register_instances = true;
-    prepared.extracted = package::extract_package(prepared.package, request);
+    // The extraction answers its own failures; anything that still escapes it becomes one more.
+    try {
+        prepared.extracted = package::extract_package(prepared.package, request);
+    } catch (const std::exception& error) {
+        prepared.extracted = {false, error.what()};
+    }
     return prepared;
 }
 
