@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev xvfb xauth x11-utils openbox
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -213,6 +213,9 @@ class Platform {
     virtual Desktop& desktop() = 0;
     virtual BoxAnswer dialog(const DialogRequest& request) = 0;
 
+    // The class every window made from now on carries (WM_CLASS on X11), so the desktop tells objects
+    // apart.
+    virtual void set_window_class(std::string_view) {}
     virtual void set_application_title(std::string_view title) = 0;
     virtual std::string application_title() const = 0;
     virtual bool set_application_icon(const std::string& file) = 0;

@@ -105,6 +105,7 @@ class FakePlatform final : public platform::Platform {
     void send_boxes_to(std::vector<std::string>* sink) { m_desktop.sink = sink; }
     platform::BoxAnswer dialog(const platform::DialogRequest&) override { return platform::BoxAnswer::Ok; }
     void set_application_title(std::string_view title) override { m_title.assign(title); }
+    void set_window_class(std::string_view name) override { window_class.assign(name); }
     std::string application_title() const override { return m_title; }
     bool set_application_icon(const std::string&) override { return true; }
     void minimize_all() override {}
@@ -119,6 +120,7 @@ class FakePlatform final : public platform::Platform {
     bool quit_requested = false;
     std::vector<std::string> boxes;
     std::vector<StartedProcess> started;
+    std::string window_class;          // the last class windows were given
     std::vector<FakeForm*> forms_made; // may dangle once a form is freed: compare only
 
   private:
