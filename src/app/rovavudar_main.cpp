@@ -14,6 +14,8 @@
 #include "engine/startup.h"
 #include "platform/qt_platform.h"
 #include "platform/runtime_folder.h"
+#include "platform/stop_signals.h"
+#include "platform/user_folders.h"
 
 #ifndef ROVA_PROJECT_VERSION
 #define ROVA_PROJECT_VERSION "unknown"
@@ -80,6 +82,9 @@ std::string own_program() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that every thread inherits the mask: the stop signals end the run
+    // through the normal shutdown, read by the platform.
+    rova::platform::block_stop_signals();
     const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     rova::EngineCommandLine line = rova::parse_engine_command_line(words);
     switch (line.action) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,6 +15,8 @@
 #include "base/line_map_format.h"
 #include "compiler/compiler.h"
 #include "compiler/warnings.h"
+#include "package/package.h"
+#include "package/random_generator.h"
 
 namespace rova::vop {
 
@@ -85,24 +88,35 @@ std::optional<std::string> read_source(const std::filesystem::path& path, std::s
     return text;
 }
 
+// Tries this many fresh names before giving up; a clash means someone fills the folder with guesses.
+constexpr int kTemporaryNameAttempts = 16;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 // Writes beside the target first, so a failed write never leaves a half file under the final name.
+// The temporary name is new and random and the file is created exclusively ("x"), so a file or link
+// planted under a name we might pick is refused, never written through.
 bool write_file(const std::filesystem::path& path, const std::string& bytes, std::string& problem) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            problem = "compile: cannot write '" + path.string() + "'";
-            return false;
-        }
+    RandomGenerator random;
+    std::filesystem::path temporary;
+    File out;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !out; ++attempt) {
+        temporary = path.parent_path() /
+                    ("." + path.filename().string() + "." + package::random_token(random) + ".part");
+        out.reset(std::fopen(temporary.c_str(), "wbx"));
     }
+    if (!out) {
+        problem = "compile: cannot write '" + path.string() + "'";
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    const bool closed = std::fclose(out.release()) == 0;
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
+    if (written && closed) std::filesystem::rename(temporary, path, error);
+    if (!written || !closed || error) {
         std::filesystem::remove(temporary, error);
         problem = "compile: cannot write '" + path.string() + "'";
         return false;

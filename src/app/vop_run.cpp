@@ -1,9 +1,6 @@
 // `vop run TARGET [options] [-- parameters]`: compiles and packs as needed, then runs the engine on the
 // package.
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +12,9 @@
 
 #include "app/vop_commands.h"
 #include "app/vop_run.h"
-
-extern char** environ;
+#include "platform/folder_lock.h"
+#include "platform/stop_signals.h"
+#include "platform/supervised_child.h"
 
 namespace rova::vop {
 
@@ -27,13 +25,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private temporary folder that removes itself.
+constexpr std::string_view kTemporaryPrefix = "vop-run-";
+
+// A private temporary folder that removes itself, locked while this command lives.
 class TemporaryFolder {
   public:
     TemporaryFolder() {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "vop-run-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
+        const fs::path base = fs::temp_directory_path(error);
+        if (error) return;
+        // Folders of earlier runs that were killed before they could clean up.
+        platform::remove_abandoned_folders(base, kTemporaryPrefix);
+        std::string pattern = (base / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) return;
+        m_path = pattern;
+        auto locked = platform::FolderLock::take(m_path);
+        if (locked) m_lock = locked.release_value();
     }
     ~TemporaryFolder() {
         std::error_code error;
@@ -43,6 +50,7 @@ class TemporaryFolder {
 
   private:
     fs::path m_path;
+    platform::FolderLock m_lock;
 };
 
 bool compile_into(const fs::path& source, const fs::path& image) {
@@ -60,25 +68,20 @@ bool pack_into(const fs::path& folder, const fs::path& package, const std::strin
     return pack_command(args) == 0;
 }
 
-// Runs the engine and waits for it; its exit code, or 1 when it could not run.
+// Runs the engine and waits for it; its exit code, 1 when it could not run, 128 + the signal when a stop
+// signal came before it started. The engine lives no longer than this command, and stop signals sent
+// to this command reach the engine.
 int run_engine(const std::vector<std::string>& words) {
     const std::string program = engine_program().string();
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     std::fflush(stdout);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return fail("run: cannot start '" + program + "'");
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return fail("run: lost the engine process");
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return fail("run: the engine ended by signal " + std::to_string(WTERMSIG(status)));
+    auto ended = platform::run_supervised(program, arguments);
+    if (ended.is_error()) return fail("run: " + ended.error().message);
+    const platform::ChildEnd& end = ended.value();
+    if (!end.started) return 128 + end.signal;
+    if (end.signal != 0) return fail("run: the engine ended by signal " + std::to_string(end.signal));
+    return end.exit_code;
 }
 
 // Copies the folder's files (not its sub-folders: a package holds files only) into the build folder,
@@ -151,6 +154,8 @@ std::optional<fs::path> build_run_package(const RunRequest& request, const fs::p
 }
 
 int run_command(std::span<const std::string_view> args) {
+    // Held until the engine runs: a stop signal before then ends this command through its clean-up.
+    platform::block_stop_signals();
     std::string problem;
     std::optional<RunRequest> request = parse_run_arguments(args, problem);
     if (!request) return usage_error("run: " + problem);

@@ -1,20 +1,19 @@
 #include "engine/startup.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "domains/ui/windows.h"
 #include "engine/application_events.h"
 #include "engine/idle.h"
 #include "engine/image_parts.h"
+#include "engine/outside_stop.h"
+#include "engine/shutdown.h"
 #include "package/package.h"
 #include "platform/instance_counter.h"
 #include "platform/runtime_folder.h"
+#include "platform/user_folders.h"
 #include "script/events.h"
 #include "script/interpreter.h"
 #include "state/engine.h"
@@ -39,63 +38,37 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// Ends the run after the given time: stops the running handler, then asks the loop for the normal
-// shutdown. A handler that still loops after the grace time is stopped for good.
-class TimeLimit {
+// Clears the platform's hooks into this run when the run ends, however it ends: they reach the Engine
+// and the stop requests, which go with the run.
+class RunHooks {
   public:
-    TimeLimit(int seconds, Engine& engine, platform::Platform& platform) {
-        if (seconds <= 0) return;
-        engine.events.interrupt = &m_interrupt;
-        m_thread = std::thread([this, seconds, &engine, &platform] {
-            std::unique_lock lock(m_mutex);
-            if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) return;
-            m_time_up = true;
-            m_interrupt = true;
-            platform.post([this, &engine] { on_time_up(engine); });
-            if (m_done.wait_for(lock, kGrace, [this] { return m_finished; })) return;
-            m_interrupt = true; // shutdown handlers that never end are cut short too
-            m_stop_for_good = true;
-        });
+    explicit RunHooks(platform::Platform& platform) : m_platform(platform) {}
+    ~RunHooks() {
+        m_platform.set_stop_request_hook({});
+        m_platform.set_display_lost_hook({});
     }
-    ~TimeLimit() {
-        if (!m_thread.joinable()) return;
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-    bool time_up() const { return m_time_up; }
-
-    // On the engine's thread: the stopped handler is done; `unload` and `terminate` get their turn.
-    void on_time_up(Engine& engine) {
-        if (!m_stop_for_good) m_interrupt = false;
-        shutdown(engine);
-        if (engine.app.cancel_close) {
-            // The run's time limit is not negotiable: a refused close ends here all the same.
-            engine.app.cancel_close = false;
-            engine.statement.stop = true;
-            engine.app.shutdown_done = true;
-            engine.host().request_quit();
-        }
-    }
+    RunHooks(const RunHooks&) = delete;
+    RunHooks& operator=(const RunHooks&) = delete;
 
   private:
-    static constexpr std::chrono::seconds kGrace{3};
-    std::atomic<bool> m_interrupt{false};
-    std::atomic<bool> m_time_up{false};
-    std::atomic<bool> m_stop_for_good{false};
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
+    platform::Platform& m_platform;
 };
 
 // The object identifier from the package header; an object without one goes by its package's name.
 std::string window_class_of(const Engine& engine) {
     if (!engine.package.header.object_id.empty()) return engine.package.header.object_id;
     return engine.app.package_name.empty() ? std::string("rovavudar") : engine.app.package_name;
+}
+
+// The last of the run when the display is gone: the window system ends the process once this returns,
+// so the shutdown and the exit path's clean-up happen here.
+void end_without_display(Engine& engine, const fs::path& folder, platform::FolderLock& lock) {
+    if (!engine.app.shutdown_done) shutdown(engine);
+    if (!engine.app.keep_folder)
+        package::remove_working_folder(folder);
+    else
+        lock.keep_folder();
+    std::fflush(stdout);
 }
 
 std::string name_without_extension(const std::string& path) {
@@ -110,7 +83,8 @@ std::string name_without_extension(const std::string& path) {
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
 // table goes when it returns. kExitFatalStart when the package could not be run.
 int run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
-               EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
+               EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted,
+               platform::FolderLock& lock) {
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.show_errors = options.show_errors;
@@ -151,10 +125,20 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     const fs::path folder = engine.package.working_folder_bare;
     std::error_code error;
     fs::current_path(folder, error);
+    if (error) {
+        // The script's relative paths would name files elsewhere: it does not run.
+        std::fprintf(stderr, "rovavudar: cannot enter the working folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        package::remove_working_folder(folder);
+        return 1;
+    }
     engine.app.keep_folder = false;
     engine.line_map = merge_image_parts(folder);
 
-    TimeLimit limit(options.timeout_seconds, engine, platform);
+    OutsideStop stop(options.timeout_seconds, engine, platform);
+    RunHooks hooks(platform);
+    platform.set_stop_request_hook([&stop] { stop.request(); });
+    platform.set_display_lost_hook([&engine, &folder, &lock] { end_without_display(engine, folder, lock); });
     // Every window of the object carries its identity, so the desktop tells objects apart; set before
     // the first box of `initialize` can make a window. The application title starts empty here, so a
     // title the script gives in `initialize` stays.
@@ -175,7 +159,7 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
 
     EngineApplicationEvents application_events(engine);
     try {
-        if (limit.time_up()) limit.on_time_up(engine);
+        if (stop.requested()) stop.on_requested(engine);
         if (!engine.statement.stop && image) {
             create_main_window(engine);
             platform.set_application_events(&application_events);
@@ -190,8 +174,12 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     platform.set_idle_hook({});
     platform.set_application_events(nullptr);
 
-    // Exit path: the Engine's tables go with it; the working folder unless the script kept it.
-    if (!engine.app.keep_folder) package::remove_working_folder(folder);
+    // Exit path: the Engine's tables go with it; the working folder unless the script kept it (then its
+    // lock file goes, so that no later start takes it for a dead engine's folder).
+    if (!engine.app.keep_folder)
+        package::remove_working_folder(folder);
+    else
+        lock.keep_folder();
     return image ? kExitRan : kExitFatalStart;
 }
 
@@ -207,9 +195,11 @@ std::string default_package_path(const std::string& executable) {
 
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment) {
     StartupPreparation prepared;
-    auto runtime_folder = ensure_runtime_folder(environment);
+    auto runtime_folder = ensure_runtime_folder(environment, &prepared.runtime_folder_note);
     if (runtime_folder) {
         prepared.runtime_folder = runtime_folder.value();
+        // Working folders of engines that have ended without their exit path (killed, crashed).
+        platform::remove_abandoned_folders(runtime_folder.value());
         auto entered = InstanceRegistration::enter(runtime_folder.value(), kInstanceBaseName);
         if (entered) prepared.engine_instance = entered.release_value();
     } else {
@@ -234,6 +224,11 @@ StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeE
     } catch (const std::exception& error) {
         prepared.extracted = {false, error.what()};
     }
+    if (prepared.extracted.done) {
+        // Without the lock the folder still works; it is only never taken for a dead engine's.
+        auto locked = platform::FolderLock::take(prepared.package.working_folder_bare);
+        if (locked) prepared.working_folder_lock = locked.release_value();
+    }
     return prepared;
 }
 
@@ -251,10 +246,15 @@ int run_engine(const StartupOptions& options, platform::Platform& platform, Engi
             return kExitFatalStart;
         }
         if (prepared.runtime_folder.empty()) {
-            std::fprintf(stderr, "rovavudar: %s\n", prepared.runtime_folder_problem.c_str());
+            fatal_message_box(messages,
+                              "Cannot make a private runtime folder##" + prepared.runtime_folder_problem);
             return kExitFatalStart;
         }
-        return run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
+        if (!prepared.runtime_folder_note.empty())
+            std::fprintf(stderr, "rovavudar: %s; the runtime folder is %s\n",
+                         prepared.runtime_folder_note.c_str(), prepared.runtime_folder.c_str());
+        return run_object(options, package_path, platform, host, prepared.package, prepared.extracted,
+                          prepared.working_folder_lock);
     }
     if (package_path.empty())
         fatal_message_box(messages, std::string("rovAvudar version ") + kEngineVersion);

@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "package/package.h"
 #include "package/package_state.h"
+#include "platform/folder_lock.h"
 #include "platform/instance_counter.h"
 #include "platform/platform.h"
 #include "platform/runtime_folder.h"
@@ -36,23 +37,26 @@ struct StartupOptions {
 // name beside it (a link named clock runs clock.vop); otherwise empty.
 std::string default_package_path(const std::string& executable);
 
-// What start-up does before it needs the display: the runtime folder, the engine's registration and the
-// package extracted into a new working folder. It needs no platform, so it can run while the platform
-// starts.
+// What start-up does before it needs the display: the runtime folder (with the working folders of engines
+// that are gone removed), the engine's registration and the package extracted into a new, locked working
+// folder. It needs no platform, so it can run while the platform starts.
 struct StartupPreparation {
     std::filesystem::path runtime_folder; // empty when it could not be made
     std::string runtime_folder_problem;
+    std::string runtime_folder_note; // why the fallback folder is used; empty when it is not
     InstanceRegistration engine_instance;
     std::string package_path;
     bool is_package = false;    // the path names a ".vop"
     bool package_found = false; // ... and it is a regular file
     PackageState package;       // the extracted package's state, for the Engine
     package::ExtractOutcome extracted;
+    platform::FolderLock working_folder_lock; // held from extraction to the exit path
 };
 // Reads nothing from the process environment itself: the caller passes it in, read beforehand.
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment);
 
-// Runs one object from start to exit path: kExitRan, or kExitFatalStart after one message.
+// Runs one object from start to exit path: kExitRan, or kExitFatalStart after one message (also when
+// the engine cannot have a private runtime folder or cannot enter its working folder).
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host);
 // The same with the preparation already done.
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host,

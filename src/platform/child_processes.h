@@ -34,8 +34,8 @@ class ChildProcesses {
     // followed as a detached child from then on. False when the slot is out of range or the program
     // cannot be started; the slot is then empty.
     bool start(int slot, const SpawnRequest& request);
-    // Starts a process nobody follows; false when it cannot be started.
-    bool start_detached(const SpawnRequest& request);
+    // Starts a process nobody follows: its process id, 0 when it cannot be started.
+    int start_detached(const SpawnRequest& request);
 
     // The slot's exit code, kStillActive while the process runs; nothing for an empty slot. A process
     // killed by a signal reports 128 + the signal number.

@@ -188,10 +188,23 @@ class Platform {
     virtual void set_idle_hook(std::function<long()> idle) = 0;
     virtual void run_loop() = 0;
     virtual void quit_loop() = 0; // the loop ends; before it runs, it ends at once
+    // The loop and every loop nested in it (an open box) end at once, and no box waits for an answer
+    // until they have: for a run that must end now.
+    virtual void end_every_loop() { quit_loop(); }
     // Runs the function on the loop's thread; callable from any thread.
     virtual void post(std::function<void()> work) = 0;
     // Lets the loop handle what is waiting, then returns.
     virtual void process_events() = 0;
+
+    // The process is asked to end (SIGTERM, SIGINT, SIGHUP). `request` runs on a thread of the
+    // platform's own, also while a handler runs on the loop's thread, so it may only set flags and post
+    // work. A request that came while no hook was set reaches the next hook at once. None: removes the
+    // hook; when the call returns, the old hook runs no more.
+    virtual void set_stop_request_hook(std::function<void()> request) { (void)request; }
+    // The connection to the display is lost. `ending` runs on the loop's thread, inside the window
+    // system's own handling, and the process ends when it returns (Qt's xcb platform exits). From then
+    // on boxes print their text, dialogs take their default answer and no loop runs again.
+    virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
     // Frees a form that may be inside one of its own handlers: it is hidden at once and goes later.
@@ -224,11 +237,10 @@ class Platform {
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
 
-    // Starts a program with the arguments, without a shell. The process id, or -1.
+    // Starts a program with the arguments, without a shell, like every child of the engine (no
+    // descriptor but the standard three, default signal handling). The platform reaps it once it has
+    // ended, and no other child. The process id, or -1.
     virtual long start_process(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
-
-// The POSIX form of Platform::start_process; finished children are reaped so none lingers.
-long spawn_process(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace rova::platform

@@ -146,12 +146,12 @@ bool ChildProcesses::start(int slot, const SpawnRequest& request) {
     return true;
 }
 
-bool ChildProcesses::start_detached(const SpawnRequest& request) {
+int ChildProcesses::start_detached(const SpawnRequest& request) {
     reap_finished();
     std::optional<int> pid = spawn_child(request);
-    if (!pid) return false;
+    if (!pid) return 0;
     m_detached.push_back(*pid);
-    return true;
+    return *pid;
 }
 
 std::optional<int> ChildProcesses::exit_code(int slot) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #endif
 
 #include "platform/qt_form.h"
+#include "platform/qt_x11.h"
 
 namespace rova::platform {
 
@@ -133,6 +135,21 @@ bool QtApplicationHook::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return false;
+}
+
+void watch_messages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    auto* application = dynamic_cast<QtApplication*>(QCoreApplication::instance());
+    if (application == nullptr) {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+        return;
+    }
+    if (application->display_lost && QThread::currentThread() == application->thread() &&
+        x11_connection_broken())
+        application->display_lost();
+    if (application->previous_message_handler)
+        application->previous_message_handler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
 }
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <functional>
 
 #include "platform/platform.h"
 
@@ -37,6 +38,14 @@ class QtApplication final : public QApplication {
     QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
     QtApplicationHook hook;
+    // Runs (on the application's thread) when a message finds the X connection broken.
+    std::function<void()> display_lost;
+    QtMessageHandler previous_message_handler = nullptr;
 };
+
+// The message handler while the application lives. Qt's xcb platform says in a warning that the X
+// connection broke and then ends the process; this is the last moment at which the engine can still
+// end in order, so the warning runs `display_lost` first. Every message goes on to the handler before.
+void watch_messages(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
 } // namespace rova::platform

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
+#include "platform/stop_signals.h"
 
 namespace rova::platform {
 
@@ -73,6 +75,15 @@ class QtPlatform final : public Platform {
             setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
+        m_app->display_lost = [this] { on_display_lost(); };
+        m_app->previous_message_handler = qInstallMessageHandler(watch_messages);
+        // A stop signal with nobody to tell (a fatal box is up, or no object runs yet): whatever loop
+        // runs ends, so the process can end. The check waits for the loop's thread, which sets hooks.
+        m_stop_signals = std::make_unique<StopSignalWatcher>([this] {
+            post([this] {
+                if (!m_stop_signals->has_receiver()) QCoreApplication::exit(0);
+            });
+        });
         m_wake = std::make_unique<QTimer>();
         m_wake->setSingleShot(true);
         QObject::connect(m_wake.get(), &QTimer::timeout, [] {}); // waking the loop is all it does
@@ -80,10 +91,15 @@ class QtPlatform final : public Platform {
                          [this] { run_idle(); });
     }
 
+    ~QtPlatform() override {
+        m_stop_signals.reset(); // posts nothing more
+        qInstallMessageHandler(m_app->previous_message_handler);
+    }
+
     void set_idle_hook(std::function<long()> idle) override { m_idle = std::move(idle); }
 
     void run_loop() override {
-        if (m_quit_requested) return;
+        if (m_quit_requested || m_display_lost) return;
         m_app->exec();
     }
 
@@ -92,11 +108,25 @@ class QtPlatform final : public Platform {
         m_app->quit();
     }
 
+    void end_every_loop() override {
+        m_quit_requested = true;
+        QCoreApplication::exit(0); // unlike quit(), also before the application's loop has started
+    }
+
     void post(std::function<void()> work) override {
         QMetaObject::invokeMethod(m_app.get(), std::move(work), Qt::QueuedConnection);
     }
 
-    void process_events() override { QApplication::processEvents(); }
+    void process_events() override {
+        if (!m_display_lost) QApplication::processEvents();
+    }
+
+    void set_stop_request_hook(std::function<void()> request) override {
+        m_stop_signals->set_receiver(std::move(request));
+    }
+    void set_display_lost_hook(std::function<void()> ending) override {
+        m_display_lost_hook = std::move(ending);
+    }
 
     std::unique_ptr<Form> create_form(FormEvents& events) override {
         return std::make_unique<QtForm>(events);
@@ -138,7 +168,7 @@ class QtPlatform final : public Platform {
     std::optional<bool> key_toggled(int virtual_key) const override { return x11_key_toggled(virtual_key); }
 
     void message_box(std::string_view text) override {
-        if (m_headless) {
+        if (m_headless || m_display_lost) {
             print_line(text);
             return;
         }
@@ -153,7 +183,7 @@ class QtPlatform final : public Platform {
             request.default_button >= 1 && request.default_button <= static_cast<int>(buttons.size())
                 ? request.default_button - 1
                 : 0;
-        if (m_headless) {
+        if (m_headless || m_display_lost) {
             print_line(request.text);
             return buttons[static_cast<std::size_t>(chosen)];
         }
@@ -208,13 +238,25 @@ class QtPlatform final : public Platform {
     }
 
     long start_process(const std::string& program, const std::vector<std::string>& arguments) override {
-        return spawn_process(program, arguments);
+        SpawnRequest request{program, {program}, {}};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        const int pid = m_children.start_detached(request);
+        return pid > 0 ? pid : -1;
     }
 
   private:
+    // Inside Qt's own handling of the broken connection, which ends the process once this returns: no
+    // loop may run again (Qt would end the process in the middle of the engine's shutdown).
+    void on_display_lost() {
+        if (m_display_lost) return;
+        m_display_lost = true;
+        if (m_display_lost_hook) m_display_lost_hook();
+    }
+
     // Runs when the loop is about to wait. A nested loop (a modal box opened by a handler) does not run
     // the engine's idle work again: its events wait in the pending list until the outer loop idles.
     void run_idle() {
+        m_children.reap_finished(); // the programs this platform started; nobody else's children
         if (m_in_idle || !m_idle) return;
         m_in_idle = true;
         long wait = 0;
@@ -238,9 +280,13 @@ class QtPlatform final : public Platform {
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QtApplication> m_app;
-    std::unique_ptr<QTimer> m_wake; // after the application: it goes first
+    std::unique_ptr<QTimer> m_wake;                    // after the application: it goes first
+    std::unique_ptr<StopSignalWatcher> m_stop_signals; // posts to the application: goes before it
+    std::function<void()> m_display_lost_hook;
+    bool m_display_lost = false;
     std::function<long()> m_idle;
     std::string m_title;
+    ChildProcesses m_children; // started by start_process, followed by nobody
 };
 
 } // namespace
@@ -259,5 +305,6 @@ std::string display_problem(bool headless) {
 std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless) {
     return std::make_unique<QtPlatform>(argc, argv, headless);
 }
+
 
 } // namespace rova::platform

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status ...) clash with Qt's headers.
@@ -10,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 namespace rova::platform {
 
@@ -171,6 +174,21 @@ std::optional<bool> x11_key_toggled(int virtual_key) {
     if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) return std::nullopt;
     const unsigned int mask = virtual_key == 0x14 ? LockMask : Mod2Mask;
     return (state.locked_mods & mask) != 0;
+}
+
+bool x11_connection_broken() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection != nullptr && xcb_connection_has_error(connection) != 0;
+}
+
+std::string x11_display_problem(const char* display_name) {
+    const char* shown = display_name && *display_name ? display_name : std::getenv("DISPLAY");
+    if (shown == nullptr || *shown == '\0') return "no display is set (DISPLAY is empty)";
+    Display* display = XOpenDisplay(shown);
+    if (display == nullptr) return std::string("cannot connect to the display ") + shown;
+    XCloseDisplay(display);
+    return {};
 }
 
 } // namespace rova::platform

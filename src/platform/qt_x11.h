@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace rova::platform {
@@ -19,5 +20,9 @@ std::uint64_t x11_find_window_by_title(std::string_view title);
 std::optional<bool> x11_key_down(int virtual_key);
 // Caps Lock and Num Lock; none for other keys.
 std::optional<bool> x11_key_toggled(int virtual_key);
+// The application's X connection has failed (the server went away).
+bool x11_connection_broken();
+// Empty when an X server answers at the display (DISPLAY when empty), else why not.
+std::string x11_display_problem(const char* display_name);
 
 } // namespace rova::platform

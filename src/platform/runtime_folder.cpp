@@ -2,25 +2,18 @@
 #include "platform/runtime_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rova {
 
-RuntimeEnvironment runtime_environment_from_process() {
-    RuntimeEnvironment environment;
-    if (const char* value = std::getenv("XDG_RUNTIME_DIR")) environment.xdg_runtime_dir = value;
-    if (const char* value = std::getenv("TMPDIR")) environment.tmpdir = value;
-    environment.uid = static_cast<unsigned>(geteuid());
-    return environment;
-}
-
 std::filesystem::path runtime_folder_path(const RuntimeEnvironment& environment) {
     if (!environment.xdg_runtime_dir.empty() && environment.xdg_runtime_dir.front() == '/')
         return std::filesystem::path(environment.xdg_runtime_dir) / "vezezizid";
-    std::filesystem::path base = environment.tmpdir.empty() ? "/tmp" : environment.tmpdir;
+    // Relative, it would name another folder once the engine enters its working folder.
+    const bool absolute = !environment.tmpdir.empty() && environment.tmpdir.front() == '/';
+    std::filesystem::path base = absolute ? environment.tmpdir : "/tmp";
     return base / ("vezezizid-" + std::to_string(environment.uid));
 }
 
@@ -36,10 +29,21 @@ Status make_private_folder(const std::filesystem::path& folder) {
     return ok();
 }
 
-Result<std::filesystem::path> ensure_runtime_folder(const RuntimeEnvironment& environment) {
-    std::filesystem::path folder = runtime_folder_path(environment);
-    ROVA_TRY(make_private_folder(folder));
-    return folder;
+Result<std::filesystem::path> ensure_runtime_folder(const RuntimeEnvironment& environment,
+                                                    std::string* fallback_reason) {
+    const std::filesystem::path folder = runtime_folder_path(environment);
+    const Status made = make_private_folder(folder);
+    if (!made.is_error()) return folder;
+    if (environment.fallback_folder.empty() || environment.fallback_folder.front() != '/')
+        return made.error();
+
+    const std::filesystem::path fallback = environment.fallback_folder;
+    std::error_code ignored;
+    std::filesystem::create_directories(fallback.parent_path(), ignored);
+    const Status made_fallback = make_private_folder(fallback);
+    if (made_fallback.is_error()) return Error{made.error().message + "; " + made_fallback.error().message};
+    if (fallback_reason) *fallback_reason = made.error().message;
+    return fallback;
 }
 
 } // namespace rova

@@ -1,16 +1,13 @@
 #include "platform/sqlite_settings_store.h"
 
-#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
-#include "platform/runtime_folder.h"
+#include "platform/settings_files.h"
+#include "platform/user_folders.h"
 
 namespace rova {
 
@@ -62,34 +59,22 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Creates the database file closed to other users before SQLite sees it; SQLite gives its log and
-// shared-memory files the same permissions.
-Status create_private_file(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
-    struct stat info {};
-    bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
-    if (ours && (info.st_mode & 077) != 0) ours = fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!ours) return Error{file.string() + " is not a private file of this user"};
-    return ok();
-}
-
 } // namespace
 
 std::filesystem::path default_settings_database(std::string_view xdg_config_home, std::string_view home) {
     std::filesystem::path base;
     if (!xdg_config_home.empty() && xdg_config_home.front() == '/')
         base = std::filesystem::path(xdg_config_home);
+    else if (!home.empty() && home.front() == '/')
+        base = std::filesystem::path(home) / ".config";
     else
-        base = std::filesystem::path(home.empty() ? std::string_view("/tmp") : home) / ".config";
+        return {}; // never a shared folder: without a home there is no store
     return base / "rovavudar" / "settings.sqlite";
 }
 
 std::filesystem::path default_settings_database_from_process() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    return default_settings_database(config != nullptr ? config : "", home != nullptr ? home : "");
+    return default_settings_database(config != nullptr ? config : "", home_folder_from_process());
 }
 
 SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path database) : m_database(std::move(database)) {}
@@ -102,14 +87,10 @@ Status SqliteSettingsStore::open() {
     if (m_db != nullptr) return ok();
     if (m_failed) return Error{"the settings database could not be opened before"};
     m_failed = true;
-    std::filesystem::path folder = m_database.parent_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder.parent_path(), ignored);
-    ROVA_TRY(make_private_folder(folder));
-    ROVA_TRY(create_private_file(m_database));
+    const std::filesystem::path database = ROVA_TRY(prepare_settings_files(m_database));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(m_database.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(database.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         return Error{"cannot open " + m_database.string() + ": " + message};
@@ -139,7 +120,13 @@ Status SqliteSettingsStore::open() {
 }
 
 bool SqliteSettingsStore::ready() {
-    return m_db != nullptr || !open().is_error();
+    if (m_db != nullptr) return true;
+    if (m_failed) return false;
+    Status opened = open();
+    // Said once: every `reg` command answers its default from here on, and the user should know why.
+    if (opened.is_error())
+        std::fprintf(stderr, "rovavudar: settings are not kept: %s\n", opened.error().message.c_str());
+    return !opened.is_error();
 }
 
 template <typename Body>

@@ -13,14 +13,16 @@ struct sqlite3;
 
 namespace rova {
 
-// `$XDG_CONFIG_HOME/rovavudar/settings.sqlite`, or under `$HOME/.config` when that variable is not an
-// absolute path. Nothing is created.
+// `$XDG_CONFIG_HOME/rovavudar/settings.sqlite`, or under `<home>/.config` when that variable is not an
+// absolute path; empty when neither is absolute (the store then cannot open). Nothing is created. The
+// process's form takes the home folder from home_folder_from_process().
 std::filesystem::path default_settings_database(std::string_view xdg_config_home, std::string_view home);
 std::filesystem::path default_settings_database_from_process();
 
 class SqliteSettingsStore final : public SettingsStore {
   public:
     // The database is opened (and its folder and file created, closed to other users) on first use.
+    // When it cannot be, one line on standard error says why, and every operation reports failure.
     explicit SqliteSettingsStore(std::filesystem::path database);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;

@@ -1,8 +1,14 @@
 #include "platform/user_folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/settings_store.h"
 
@@ -10,9 +16,16 @@ namespace rova {
 
 namespace {
 
+// A password database entry never needs more room than this.
+constexpr std::size_t kLargestPasswordEntry = 1 << 20;
+
 std::string from_env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
+}
+
+bool is_absolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
 }
 
 std::string base_folder(std::string_view configured, const std::string& home, std::string_view fallback) {
@@ -75,12 +88,45 @@ std::string joined(std::string base, std::string_view below) {
 
 FolderEnvironment folder_environment_from_process() {
     FolderEnvironment environment;
-    environment.home = from_env("HOME");
+    environment.home = home_folder_from_process();
     environment.xdg_config_home = from_env("XDG_CONFIG_HOME");
     environment.xdg_data_home = from_env("XDG_DATA_HOME");
     environment.xdg_cache_home = from_env("XDG_CACHE_HOME");
     environment.runtime = runtime_environment_from_process();
     return environment;
+}
+
+RuntimeEnvironment runtime_environment_from_process() {
+    RuntimeEnvironment environment;
+    environment.xdg_runtime_dir = from_env("XDG_RUNTIME_DIR");
+    environment.tmpdir = from_env("TMPDIR");
+    if (!environment.tmpdir.empty() && environment.tmpdir.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(environment.tmpdir, error);
+        environment.tmpdir = error ? std::string() : absolute.lexically_normal().string();
+    }
+    environment.uid = static_cast<unsigned>(geteuid());
+    const std::string home = home_folder_from_process();
+    if (!home.empty() || is_absolute(from_env("XDG_CACHE_HOME")))
+        environment.fallback_folder =
+            base_folder(from_env("XDG_CACHE_HOME"), home, ".cache") + "/rovavudar/run";
+    return environment;
+}
+
+std::string home_folder_from_process() {
+    std::string home = from_env("HOME");
+    if (!home.empty() && home.front() == '/') return home;
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int failure = 0;
+    while ((failure = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kLargestPasswordEntry)
+        buffer.resize(buffer.size() * 2);
+    if (failure != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+    home = found->pw_dir;
+    return !home.empty() && home.front() == '/' ? home : std::string();
 }
 
 std::optional<std::string> user_dir_from_text(std::string_view text, std::string_view variable,

@@ -20,6 +20,14 @@ struct FolderEnvironment {
 
 FolderEnvironment folder_environment_from_process();
 
+// The runtime folder's places for this process: a relative TMPDIR is taken from the current folder, and
+// the fallback is `$XDG_CACHE_HOME/rovavudar/run` (or `<home>/.cache/rovavudar/run`).
+RuntimeEnvironment runtime_environment_from_process();
+
+// The user's home folder: `$HOME` when it is an absolute path, else the password database's entry of
+// this user; empty when neither names one.
+std::string home_folder_from_process();
+
 // The folder that stands for the shell folder of that name (matched without regard to ASCII case),
 // without a trailing separator; nothing when the name stands for no folder here.
 std::optional<std::string> shell_folder(const FolderEnvironment& environment, std::string_view name);

@@ -132,4 +132,30 @@ TEST_F(VopCompile, UnwritableImageFails) {
     EXPECT_EQ(run.err.rfind("vop: ", 0), 0u) << run.err;
 }
 
+// Links planted where the image or its line map goes (under the old fixed temporary names, or the image
+// name itself) are never written through: the file they point to keeps its bytes, the image lands as a
+// file of its own and no temporary file stays behind.
+TEST_F(VopCompile, PlantedLinksAreNotWrittenThrough) {
+    fs::path source = m_dir / "a.z";
+    write_file(source, "s(1)");
+    const std::string image = complemented("s\x8F"
+                                           "1\x90\r\n");
+    for (const std::string planted : {"out.zexe.part", "out.zexe.map.part", "out.zexe"}) {
+        SCOPED_TRACE(planted);
+        fs::path folder = m_dir / ("case-" + planted);
+        fs::create_directories(folder);
+        write_file(m_dir / "victim", "keep me");
+        fs::create_symlink(m_dir / "victim", folder / planted);
+        VopRun run = vop("compile " + quoted(source) + " -o " + quoted(folder / "out.zexe"));
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(read_file(m_dir / "victim"), "keep me");
+        EXPECT_FALSE(fs::is_symlink(folder / "out.zexe"));
+        EXPECT_EQ(read_file(folder / "out.zexe"), image);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "out.zexe" || name == "out.zexe.map" || name == planted) << name;
+        }
+    }
+}
+
 } // namespace
