@@ -8,7 +8,9 @@ if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
 fi
 cat >"$SCRATCH/classy.z" <<'Z'
 event.load()
+  window.main.pos.now(10, 10, 120, 80)
   &second=window.create(1)
+  window.&second.pos.now(200, 10, 120, 80)
   window.&second.visible(1)
 event.end()
 Z
