@@ -182,13 +182,4 @@ bool x11_connection_broken() {
     return connection != nullptr && xcb_connection_has_error(connection) != 0;
 }
 
-std::string x11_display_problem(const char* display_name) {
-    const char* shown = display_name && *display_name ? display_name : std::getenv("DISPLAY");
-    if (shown == nullptr || *shown == '\0') return "no display is set (DISPLAY is empty)";
-    Display* display = XOpenDisplay(shown);
-    if (display == nullptr) return std::string("cannot connect to the display ") + shown;
-    XCloseDisplay(display);
-    return {};
-}
-
 } // namespace rova::platform

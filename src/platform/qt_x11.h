@@ -22,7 +22,5 @@ std::optional<bool> x11_key_down(int virtual_key);
 std::optional<bool> x11_key_toggled(int virtual_key);
 // The application's X connection has failed (the server went away).
 bool x11_connection_broken();
-// Empty when an X server answers at the display (DISPLAY when empty), else why not.
-std::string x11_display_problem(const char* display_name);
 
 } // namespace rova::platform
