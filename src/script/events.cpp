@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/escape.h"
 #include "base/messages.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
@@ -131,8 +132,10 @@ void run_handler_loop(Runtime& engine) {
             } else {
                 std::string& target = st.target_buffer;
                 overwrite(target, image.target(cursor));
-                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target))
+                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target)) {
+                    unescape(target); // a name put together from values holds them escaped
                     set_variable(engine, target, *result);
+                }
             }
         }
         if (events.line_cursor == -1 || events.halt) return;

@@ -11,7 +11,8 @@
 
 namespace rova {
 
-// Expands every nested group of buf in place, innermost first, left to right.
+// Expands every nested group of buf, innermost first, left to right, in one pass. Every text put in a
+// group's place is escaped, so it never acts as a marker; the time limit stops the expansion.
 // Returns false when the statement must not go on (a script function was entered, a call failed, or a
 // run-now handler took over); buf is then not to be used further.
 // Side effects: dispatches the statements of groups, which may move the line cursor or raise events.
@@ -26,8 +27,8 @@ TextResult evaluate_statement(Runtime& engine, std::string& buf);
 enum class TextPlace { Stable, Transient };
 
 // Puts together a line whose groups are all plain variable reads in the split buffer, where it stays
-// for the split (TextPlace::Stable). Nothing when a value holds group markers (they must be expanded
-// as the general path does) or the statement would be too long.
+// for the split (TextPlace::Stable). Nothing when a value holds marker bytes (they must be escaped as
+// the general path does) or the statement would be too long.
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 
 // Splits a statement into the keyword and argument fields, then dispatches it.

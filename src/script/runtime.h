@@ -49,6 +49,12 @@ struct StatementState {
     std::string target_buffer; // an assignment target while its groups are expanded
     std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
     std::string read_scratch;        // a variable's value on its way into the buffer
+    // Group expansion reads the statement from expand_input and writes the expanded text to
+    // expand_output, keeping the output positions of the groups still open: one pass, whatever the depth.
+    std::string expand_input;
+    std::string expand_output;
+    std::vector<std::uint32_t> open_groups;
+    std::string name_scratch; // a variable name from a group, unescaped
 };
 
 struct CallFrame {
