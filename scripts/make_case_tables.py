@@ -55,6 +55,7 @@ def main():
     print()
     print("namespace rova::utf8::tables {")
     print()
+    print("// clang-format off")
     print("struct CaseRun {")
     print("    std::uint32_t first;")
     print("    std::uint32_t last;")
@@ -65,6 +66,7 @@ def main():
     emit("kToUpper", ranges(upper))
     print()
     emit("kToLower", ranges(lower))
+    print("// clang-format on")
     print()
     print("} // namespace rova::utf8::tables")
 

@@ -6,6 +6,7 @@
 
 namespace rova::utf8::tables {
 
+// clang-format off
 struct CaseRun {
     std::uint32_t first;
     std::uint32_t last;
@@ -400,5 +401,6 @@ inline constexpr CaseRun kToLower[] = {
     {0x16E40, 0x16E5F, 32, 1},
     {0x1E900, 0x1E921, 34, 1},
 };
+// clang-format on
 
 } // namespace rova::utf8::tables

@@ -75,7 +75,8 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
             // A script function was entered: its return puts the value in this group's place and
             // evaluates the statement again, so the frame keeps the whole statement as it stands.
             CallStack& calls = engine.calls;
-            if (st.repeat && calls.depth == depth + 1 && calls.depth < static_cast<int>(calls.frames.size()) &&
+            if (st.repeat && calls.depth == depth + 1 &&
+                calls.depth < static_cast<int>(calls.frames.size()) &&
                 !calls.frames[static_cast<std::size_t>(calls.depth)].refused) {
                 std::string& saved = calls.frames[static_cast<std::size_t>(calls.depth)].saved_statement;
                 saved.assign(out);
@@ -90,8 +91,9 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
     }
     // The dispatch may have run statements of its own; never trust the output to be as long as before.
     if (out.size() < open) return false;
-    const std::size_t rest =
-        end == GroupEnd::Closer && rest_from < st.expand_input.size() ? st.expand_input.size() - rest_from : 0;
+    const std::size_t rest = end == GroupEnd::Closer && rest_from < st.expand_input.size()
+                                 ? st.expand_input.size() - rest_from
+                                 : 0;
     bool fits = open + replacement.size() + rest <= limits::kStatementBytes;
     if (fits) {
         out.resize(open);
@@ -246,7 +248,8 @@ void split_escaped(StatementState& st, char* data, std::size_t size, int& fillin
     while (read < size) {
         char c = data[read++];
         if (c == marker::kSeparator) {
-            st.arguments[static_cast<std::size_t>(filling)] = std::string_view(data + field_start, write - field_start);
+            st.arguments[static_cast<std::size_t>(filling)] =
+                std::string_view(data + field_start, write - field_start);
             if (++filling == limits::kArgumentFields) return;
             field_start = write;
             received = false;
@@ -259,7 +262,8 @@ void split_escaped(StatementState& st, char* data, std::size_t size, int& fillin
         data[write++] = c;
         received = true;
     }
-    st.arguments[static_cast<std::size_t>(filling)] = std::string_view(data + field_start, write - field_start);
+    st.arguments[static_cast<std::size_t>(filling)] =
+        std::string_view(data + field_start, write - field_start);
 }
 
 } // namespace
@@ -292,8 +296,8 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
             while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
                 ++stop;
             std::size_t length = static_cast<std::size_t>(stop - p);
-            st.keywords[static_cast<std::size_t>(field)] =
-                std::string_view(p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
+            st.keywords[static_cast<std::size_t>(field)] = std::string_view(
+                p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
             p = stop;
             if (p < end && *p == marker::kSeparator) {
                 ++p;

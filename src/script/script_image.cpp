@@ -46,7 +46,8 @@ KeywordHead keyword_head(std::string_view line) {
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
     for (char c : name) {
-        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose || c == marker::kEscape)
+        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose ||
+            c == marker::kEscape)
             return false;
     }
     return true;

@@ -34,7 +34,8 @@ bool run(rova::Engine& engine, std::initializer_list<std::string_view> lines) {
         if (compiled.result != rova::compiler::CompileResult::Compiled) return false;
         if (compiled.image) image += *compiled.image + "\r\n";
     }
-    image += "event\x8E" "end\x8F\x90\r\n";
+    image += "event\x8E"
+             "end\x8F\x90\r\n";
     auto loaded = rova::ScriptImage::from_text(image);
     if (loaded.is_error()) return false;
     engine.image = loaded.release_value();
@@ -91,9 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t characters = rova::utf8::count(text);
     const std::string half = std::to_string(characters / 2);
     rova::Engine engine;
-    if (!run(engine, {"&r = " + quoted, "&n = str.len(" + quoted + ")", "&u = str.upper(&r)",
-                      "&l = str.lower(&r)", "&a = str.left(&r, " + half + ")", "&b = str.right(&r, " + half + ")\"|\"",
-                      "&p = str.pos(&r, str.sub(&r, " + half + ", 2), 1)", "&c = ?(&r = " + quoted + ", 1, 0)"}))
+    if (!run(engine,
+             {"&r = " + quoted, "&n = str.len(" + quoted + ")", "&u = str.upper(&r)", "&l = str.lower(&r)",
+              "&a = str.left(&r, " + half + ")", "&b = str.right(&r, " + half + ")\"|\"",
+              "&p = str.pos(&r, str.sub(&r, " + half + ", 2), 1)", "&c = ?(&r = " + quoted + ", 1, 0)"}))
         std::abort(); // a quoted text always compiles
     if (value(engine, "r") != text) std::abort();
     if (value(engine, "n") != std::to_string(characters)) std::abort();

@@ -182,7 +182,8 @@ const ImageCase kMarkerBytes[] = {
     {"quoted_in_condition", "if(&s=\"<D1><8E>\")", "if<8F><0E><10><0E>&s<0F><04><D1><1A><8E><0F><90>"},
     {"unquoted_utf8_letter", "s(<D1><8E>,x)", "s<8F><D1><1A><8E><8E>x<90>"},
     {"unquoted_escape_byte", "s(a<1A>)", "s<8F>a<1A><1A><90>"},
-    {"no_marker_bytes_unchanged", "s(\"<D0><B4><D0><B0> <E6><97><A5>\")", "s<8F><D0><B4><D0><B0> <E6><97><A5><90>"},
+    {"no_marker_bytes_unchanged", "s(\"<D0><B4><D0><B0> <E6><97><A5>\")",
+     "s<8F><D0><B4><D0><B0> <E6><97><A5><90>"},
 };
 INSTANTIATE_TEST_SUITE_P(MarkerBytes, CompilesTo, testing::ValuesIn(kMarkerBytes),
                          [](const auto& info) { return std::string(info.param.name); });

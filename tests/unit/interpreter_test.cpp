@@ -48,11 +48,15 @@ TEST_F(Interpreter, GroupsExpandInnermostFirstLeftToRight) {
 
 // Every byte the image grammar gives a meaning, and the escape byte, inside a value.
 const std::string_view kMarkerValues[] = {
-    "\x0E&t\x0F!",                        // a variable read
-    "\x0Evar\x8Einc\x8Fran\x90\x0F",      // a statement: it must never run
-    "a\x8E" "b\x8F" "c\x90" "d",          // separator, opener, closer
-    "\x10\x0F\x0E",                       // condition marker, stray closer, opener
-    "\x1A\x0E" "x\x1A",                   // the escape byte itself
+    "\x0E&t\x0F!",                   // a variable read
+    "\x0Evar\x8Einc\x8Fran\x90\x0F", // a statement: it must never run
+    "a\x8E"
+    "b\x8F"
+    "c\x90"
+    "d",            // separator, opener, closer
+    "\x10\x0F\x0E", // condition marker, stray closer, opener
+    "\x1A\x0E"
+    "x\x1A",                               // the escape byte itself
     "\xD1\x8E \xD1\x8F \xD0\x90 \xD1\x90", // ю я А ѐ in UTF-8
 };
 
@@ -60,9 +64,10 @@ TEST_F(Interpreter, SplicedValuesArriveWholeAndNeverActAsMarkers) {
     // Variables, array elements, function parameters and returns, domain results and conditions.
     for (std::string_view value : kMarkerValues) {
         Engine fresh{&host};
-        test::load_lines(fresh, {"event.go()", "&r=s({&v})", "&e=s({&a[1]})", "&f=s({f({&v})})", "&d=s({s({&v})})",
-                                 "&c=s({~{&v}#{&a[1]}})", "&k=s(x{&v}y)", "&both=s({&v}{&v})", "event.end()",
-                                 "function.f(p)", "&p2=s({&p})", "return({&p})", "function.end()"});
+        test::load_lines(fresh,
+                         {"event.go()", "&r=s({&v})", "&e=s({&a[1]})", "&f=s({f({&v})})", "&d=s({s({&v})})",
+                          "&c=s({~{&v}#{&a[1]}})", "&k=s(x{&v}y)", "&both=s({&v}{&v})", "event.end()",
+                          "function.f(p)", "&p2=s({&p})", "return({&p})", "function.end()"});
         fresh.variables.store_element(fresh.variables.find_or_create("v"), 0, value);
         fresh.variables.store_element(fresh.variables.find_or_create("a"), 1, value);
         fresh.variables.store_element(fresh.variables.find_or_create("t"), 0, "T");
@@ -83,7 +88,8 @@ TEST_F(Interpreter, SplicedValuesArriveWholeAndNeverActAsMarkers) {
 
 TEST_F(Interpreter, SpliceValuesNameVariablesOnlyAsText) {
     // An index or a target name built from a value uses the value's bytes as they are.
-    load_lines(engine, {"event.go()", "&n{&k}=s(x)", "&m=s({&n{&k}})", "&p=s(n{&k})", "&d=s({&_p})", "event.end()"});
+    load_lines(engine,
+               {"event.go()", "&n{&k}=s(x)", "&m=s({&n{&k}})", "&p=s(n{&k})", "&d=s({&_p})", "event.end()"});
     engine.variables.store_element(engine.variables.find_or_create("k"), 0, "\x8E\x0E");
     run();
     EXPECT_EQ(engine.variables.find("n\x8E\x0E") >= 0, true);
@@ -135,7 +141,8 @@ TEST_F(Interpreter, TimeLimitInterruptsAnExpansion) {
     std::atomic<bool> limit{false};
     engine.events.interrupt = &limit;
     engine.words = kTripWords;
-    load_lines(engine, {"event.go()", "&r=count({trip()}{count()}{count()})", "&after=count()", "event.end()"});
+    load_lines(engine,
+               {"event.go()", "&r=count({trip()}{count()}{count()})", "&after=count()", "event.end()"});
     run();
     EXPECT_EQ(var("counted"), "");
     EXPECT_EQ(var("r"), "");

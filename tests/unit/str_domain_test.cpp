@@ -164,7 +164,7 @@ const Case kCharacterCases[] = {
     {"str-1252.2", "\xE9t\xE9", "str.upper(&t)", "\xE9T\xE9"},
     {"str-1252.3", "\xE9t\xE9", "str.sub(&t,1,1)", "t"},
     {"str-1252.4", "\xC9t\xE9", "str.pos(&t,\"\xE9\",0)", "2"}, // É and é do not fold
-    {"str-1252.5", "\xD1\x8F\xFF", "str.len(&t)", "3"},              // UTF-8 with one bad byte: bytes
+    {"str-1252.5", "\xD1\x8F\xFF", "str.len(&t)", "3"},         // UTF-8 with one bad byte: bytes
 };
 
 TEST(StrDomain, CharactersInUtf8AndBytesOtherwise) {

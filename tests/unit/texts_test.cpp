@@ -30,13 +30,19 @@ const LanguageText kTexts[] = {
 std::string source_for(std::string_view text) {
     std::string t(text);
     return "event.go\n"
-           "&lit = \"" + t + "\"\n"
+           "&lit = \"" +
+           t +
+           "\"\n"
            "&copy = &lit\n"
-           "&parts[] = \"" + t + "^^x\"\n"
+           "&parts[] = \"" +
+           t +
+           "^^x\"\n"
            "&first = &parts[0]\n"
            "&whole = &parts[]\n"
            "&back = echo(&lit)\n"
-           "&q = ?(&lit = \"" + t + "\", &lit, no)\n"
+           "&q = ?(&lit = \"" +
+           t +
+           "\", &lit, no)\n"
            "&len = str.len(&lit)\n"
            "&up = str.upper(&lit)\n"
            "&low = str.lower(&lit)\n"
@@ -93,12 +99,12 @@ TEST(Texts, ConditionsCompareCharactersIgnoringCase) {
     const Row rows[] = {
         {"Ёлка", "ёЛКА", "&a = &b", "1"},
         {"ящик", "Ящик", "&a <> &b", "0"},
-        {"ящик", "ЮЛА", "&a > &b", "1"},  // я after ю, whatever the case
+        {"ящик", "ЮЛА", "&a > &b", "1"}, // я after ю, whatever the case
         {"Ω", "ω", "&a = &b", "1"},
         {"\xC9T\xC9", "\xE9t\xE9", "&a = &b", "0"}, // Windows-1252: only ASCII letters fold
         {"\xC9T\xC9", "\xC9t\xC9", "&a = &b", "1"},
-        {"a\xFF", "A\xFF", "&a = &b", "1"},          // invalid UTF-8 keeps the byte rules
-        {"ю", "\xD1", "&a > &b", "1"},               // a prefix is the smaller
+        {"a\xFF", "A\xFF", "&a = &b", "1"}, // invalid UTF-8 keeps the byte rules
+        {"ю", "\xD1", "&a > &b", "1"},      // a prefix is the smaller
     };
     for (const Row& row : rows) {
         test::ScriptFixture fixture;
@@ -106,7 +112,8 @@ TEST(Texts, ConditionsCompareCharactersIgnoringCase) {
         fixture.set("b", row.right);
         fixture.load(std::string("event.go\n&r = ?(") + row.condition + ", 1, 0)\nevent.end\n");
         fixture.raise();
-        EXPECT_EQ(fixture.variable("r"), row.expected) << row.left << " " << row.condition << " " << row.right;
+        EXPECT_EQ(fixture.variable("r"), row.expected)
+            << row.left << " " << row.condition << " " << row.right;
     }
 }
 

@@ -68,7 +68,8 @@ std::size_t match_at(std::string_view text, std::string_view pattern, bool case_
     std::size_t j = 0;
     while (j < pattern.size()) {
         if (i >= text.size()) return kNoMatch;
-        if (utf8::to_lower(utf8::decode(text, i)) != utf8::to_lower(utf8::decode(pattern, j))) return kNoMatch;
+        if (utf8::to_lower(utf8::decode(text, i)) != utf8::to_lower(utf8::decode(pattern, j)))
+            return kNoMatch;
     }
     return i - at;
 }
@@ -99,8 +100,8 @@ std::int64_t posex_bytes(std::string_view text, std::string_view pattern, bool c
 // switches one more option off, so sub-searches nest at most six deep.
 std::int64_t sub_search(std::string_view text, char byte, std::int64_t start, unsigned options,
                         PosexOption resolving) {
-    return posex_bytes(text, std::string_view(&byte, 1), true, start, options & ~static_cast<unsigned>(resolving),
-                       Units::Bytes);
+    return posex_bytes(text, std::string_view(&byte, 1), true, start,
+                       options & ~static_cast<unsigned>(resolving), Units::Bytes);
 }
 
 // The search itself, on byte offsets; `units` only says how the pattern matches. Quotes and brackets
@@ -150,8 +151,8 @@ std::int64_t posex_bytes(std::string_view text, std::string_view pattern, bool c
 }
 
 // The first byte offset at or after start where pattern occurs, with its byte length; -1 when none.
-std::int64_t find_bytes(std::string_view text, std::string_view pattern, bool case_sensitive, std::size_t start,
-                        Units units, std::size_t& matched) {
+std::int64_t find_bytes(std::string_view text, std::string_view pattern, bool case_sensitive,
+                        std::size_t start, Units units, std::size_t& matched) {
     if (pattern.empty()) return -1;
     for (std::size_t at = start; at < text.size(); ++at) {
         matched = match_at(text, pattern, case_sensitive, at, units);
@@ -166,9 +167,9 @@ std::int64_t posex(std::string_view text, std::string_view pattern, bool case_se
                    unsigned options, Units units) {
     if (units == Units::Bytes) return posex_bytes(text, pattern, case_sensitive, start, options, units);
     if (start < 0 || static_cast<std::size_t>(start) > utf8::count(text)) return -1;
-    std::int64_t at = posex_bytes(text, pattern, case_sensitive,
-                                  static_cast<std::int64_t>(utf8::offset_of(text, static_cast<std::size_t>(start))),
-                                  options, units);
+    std::int64_t at = posex_bytes(
+        text, pattern, case_sensitive,
+        static_cast<std::int64_t>(utf8::offset_of(text, static_cast<std::size_t>(start))), options, units);
     if (at == -1) return -1;
     std::int64_t position = position_of(text, static_cast<std::size_t>(at < 0 ? -at : at), units);
     return at < 0 ? -position : position;
@@ -178,7 +179,8 @@ std::int64_t find(std::string_view text, std::string_view pattern, bool case_sen
                   Units units) {
     if (units == Units::Characters && start > utf8::count(text)) return -1;
     std::size_t matched = 0;
-    std::int64_t at = find_bytes(text, pattern, case_sensitive, byte_offset(text, start, units), units, matched);
+    std::int64_t at =
+        find_bytes(text, pattern, case_sensitive, byte_offset(text, start, units), units, matched);
     return at < 0 ? -1 : position_of(text, static_cast<std::size_t>(at), units);
 }
 
