@@ -1,4 +1,6 @@
 // Entry point of the engine: reads the options, makes the platform and runs one object.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rovavudar [--headless] [--timeout SECONDS] [--trace] PACKAGE.vop [/norestart]\n"
+    "usage: rovavudar [--headless] [--timeout SECONDS] [--trace] [--log FILE] PACKAGE.vop [/norestart]\n"
     "       rovavudar --help | --version\n";
 
 // The path this program was started by, made absolute but with links kept (a link named clock runs
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     options.executable = started_as(argc > 0 ? argv[0] : nullptr);
     options.engine_program = own_program();
     bool headless = false;
+    bool log_given = false;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string_view arg = argv[first];
@@ -56,6 +59,27 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--log") {
+            // Script errors are shown; with a file, everything the engine says on standard error goes
+            // there (appended), "-" keeps standard error as it is.
+            if (first + 1 >= argc) {
+                std::fputs("rovavudar: --log needs a file name (or - for standard error)\n", stderr);
+                return 2;
+            }
+            const std::string_view file = argv[first + 1];
+            if (file != "-" && std::freopen(argv[first + 1], "a", stderr) == nullptr) {
+                std::fprintf(stdout, "rovavudar: cannot open the log file '%s'\n", argv[first + 1]);
+                return 2;
+            }
+            log_given = true;
+            // A restarted engine starts in another folder: it gets the file by its absolute path.
+            std::error_code error;
+            const std::string absolute =
+                file == "-" ? std::string(file) : std::filesystem::absolute(argv[first + 1], error).string();
+            options.engine_options.push_back(std::string(arg));
+            options.engine_options.push_back(error ? std::string(file) : absolute);
+            ++first;
+            continue;
         } else if (arg == "--timeout") {
             if (first + 1 >= argc) {
                 std::fputs("rovavudar: --timeout needs a number of seconds\n", stderr);
@@ -80,6 +104,8 @@ int main(int argc, char** argv) {
     }
     for (int i = first; i < argc; ++i)
         options.parameters.emplace_back(argv[i]);
+    // An author sees script errors when someone reads standard error: a terminal or a log.
+    options.show_errors = log_given || isatty(STDERR_FILENO) == 1;
 
     // The package is extracted while the platform connects to the display; the environment is read
     // first, since the platform may set variables of its own.

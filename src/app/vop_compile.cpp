@@ -1,4 +1,5 @@
-// `vop compile SOURCE.z [-o IMAGE]`: compiles a source file into a complemented script image.
+// `vop compile SOURCE.z [-o IMAGE] [--strict]`: compiles a source file into a complemented script image,
+// with its line map beside it (IMAGE.map), and warns about lines that compile but look wrong.
 #include "app/vop_commands.h"
 
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "base/line_map_format.h"
 #include "compiler/compiler.h"
+#include "compiler/warnings.h"
 
 namespace rova::vop {
 
@@ -20,7 +24,10 @@ constexpr std::string_view kDefaultImageName = "identity.zexe";
 struct CompileArguments {
     std::filesystem::path source;
     std::filesystem::path image;
+    bool strict = false; // warnings are errors: no image is written
 };
+
+constexpr std::string_view kUsage = "(usage: vop compile SOURCE.z [-o IMAGE] [--strict])";
 
 std::optional<CompileArguments> parse_arguments(std::span<const std::string_view> args,
                                                 std::string& problem) {
@@ -35,17 +42,18 @@ std::optional<CompileArguments> parse_arguments(std::span<const std::string_view
             }
             parsed.image = std::string(args[++i]);
             have_image = true;
+        } else if (args[i] == "--strict") {
+            parsed.strict = true;
         } else if (!have_source && !args[i].empty() && args[i][0] != '-') {
             parsed.source = std::string(args[i]);
             have_source = true;
         } else {
-            problem = "compile: unexpected argument '" + std::string(args[i]) +
-                      "' (usage: vop compile SOURCE.z [-o IMAGE])";
+            problem = "compile: unexpected argument '" + std::string(args[i]) + "' " + std::string(kUsage);
             return std::nullopt;
         }
     }
     if (!have_source) {
-        problem = "compile: no source file given (usage: vop compile SOURCE.z [-o IMAGE])";
+        problem = "compile: no source file given " + std::string(kUsage);
         return std::nullopt;
     }
     if (!have_image) parsed.image = parsed.source.parent_path() / kDefaultImageName;
@@ -77,13 +85,13 @@ std::optional<std::string> read_source(const std::filesystem::path& path, std::s
     return text;
 }
 
-// Writes beside the target first, so a failed write never leaves a half image under the final name.
-bool write_image(const std::filesystem::path& path, const std::string& image, std::string& problem) {
+// Writes beside the target first, so a failed write never leaves a half file under the final name.
+bool write_file(const std::filesystem::path& path, const std::string& bytes, std::string& problem) {
     std::filesystem::path temporary = path;
     temporary += ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(image.data(), static_cast<std::streamsize>(image.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::error_code ignored;
@@ -102,6 +110,21 @@ bool write_image(const std::filesystem::path& path, const std::string& image, st
     return true;
 }
 
+// The other parts of the object beside the image: the main image and the libraries merged after it.
+compiler::ObjectNames names_beside(const std::filesystem::path& image) {
+    constexpr std::string_view kParts[] = {"identity.zexe", "_identity.lib", "_identity2.lib"};
+    compiler::ObjectNames names;
+    for (std::string_view part : kParts) {
+        const std::filesystem::path path = image.parent_path() / part;
+        std::error_code error;
+        if (path.filename() == image.filename() || !std::filesystem::is_regular_file(path, error)) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        compiler::add_image_names(bytes, names);
+    }
+    return names;
+}
+
 } // namespace
 
 int compile_command(std::span<const std::string_view> args) {
@@ -112,16 +135,26 @@ int compile_command(std::span<const std::string_view> args) {
     if (!source) return fail(problem);
 
     compiler::CompiledSource compiled = compiler::compile_source(*source);
-    if (!compiled.errors.empty()) {
-        std::string name = parsed->source.string();
-        for (const auto& error : compiled.errors) {
-            std::string_view meaning = compiler::describe(error.result);
-            std::fprintf(stderr, "%s:%zu: %.*s (code %d)\n", name.c_str(), error.line_number,
-                         static_cast<int>(meaning.size()), meaning.data(), compiler::code_of(error.result));
-        }
-        return 1;
+    const std::string name = parsed->source.string();
+    for (const auto& error : compiled.errors) {
+        std::string_view meaning = compiler::describe(error.result);
+        std::fprintf(stderr, "%s:%zu: %.*s (code %d)\n", name.c_str(), error.line_number,
+                     static_cast<int>(meaning.size()), meaning.data(), compiler::code_of(error.result));
     }
-    if (!write_image(parsed->image, compiled.image, problem)) return fail(problem);
+    if (!compiled.errors.empty()) return 1;
+    const std::vector<compiler::LineWarning> warnings =
+        compiler::find_warnings(*source, names_beside(parsed->image));
+    for (const auto& warning : warnings) {
+        std::fprintf(stderr, "%s:%zu: %s: %s\n", name.c_str(), warning.line_number,
+                     parsed->strict ? "error" : "warning", compiler::describe(warning).c_str());
+    }
+    if (parsed->strict && !warnings.empty()) return 1;
+    if (!write_file(parsed->image, compiled.image, problem)) return fail(problem);
+    // The map goes second: a map beside an older image would name the wrong lines, and the engine
+    // ignores a map whose line count differs from its image's.
+    std::filesystem::path map = parsed->image;
+    map += std::string(line_map::kFileSuffix);
+    if (!write_file(map, line_map::format(name, compiled.source_lines), problem)) return fail(problem);
     return 0;
 }
 

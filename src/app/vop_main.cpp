@@ -19,7 +19,7 @@ int run_command(std::span<const std::string_view> args);
 namespace {
 
 constexpr SubCommandEntry kSubCommands[] = {
-    {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE]"},
+    {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE] [--strict]"},
     {"compress", compress_command, "vop compress IN OUT"},
     {"expand", expand_command, "vop expand IN OUT"},
     {"pack", pack_command,
@@ -27,7 +27,7 @@ constexpr SubCommandEntry kSubCommands[] = {
      "[--sources] [--filter NAMES]"},
     {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
     {"info", info_command, "vop info PACKAGE.vop"},
-    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace]"},
+    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace] [--log FILE]"},
 };
 
 void print_usage(std::FILE* out) {

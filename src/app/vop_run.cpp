@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,11 @@ fs::path engine_program() {
 int run_engine(const fs::path& package, std::span<const std::string_view> options) {
     const std::string program = engine_program().string();
     std::vector<std::string> arguments{program};
+    // The author running an object sees its script errors on standard error, unless a log is asked for.
+    if (std::find(options.begin(), options.end(), "--log") == options.end()) {
+        arguments.emplace_back("--log");
+        arguments.emplace_back("-");
+    }
     for (std::string_view option : options)
         arguments.emplace_back(option);
     arguments.push_back(package.string());

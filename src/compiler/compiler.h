@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ struct LineError {
 struct CompiledSource {
     std::string image; // complemented bytes, each image line ended by CR LF; meaningless when errors exist
     std::size_t image_lines = 0;
+    std::vector<std::uint32_t> source_lines; // the 1-based source line of each image line
     std::vector<LineError> errors;
 };
 

@@ -27,6 +27,24 @@ inline bool is_name_char(char c) {
     return is_lower_letter(c) || is_digit(c) || c == '_' || c == ':' || c == '@';
 }
 
+// Calls `visit(line_number, text)` for every source line (1-based; lines end at CR LF, LF or CR), after
+// skipping a leading UTF-8 byte order mark.
+template <typename Visit>
+void for_each_source_line(std::string_view source, Visit visit) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (source.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        source.remove_prefix(kByteOrderMark.size());
+    std::size_t line_number = 0;
+    std::size_t position = 0;
+    while (position < source.size()) {
+        std::size_t end = source.find_first_of("\r\n", position);
+        if (end == std::string_view::npos) end = source.size();
+        visit(++line_number, source.substr(position, end - position));
+        position = end;
+        if (position < source.size()) position += source.substr(position, 2) == "\r\n" ? 2 : 1;
+    }
+}
+
 // Index just past the double quote that closes the quote opened at `open`, or text.size() when unclosed.
 std::size_t skip_quoted(std::string_view text, std::size_t open);
 

@@ -2,6 +2,9 @@
 // fields. The engine floor lists them in its dispatch table.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "base/text.h"
 #include "state/engine.h"
 
@@ -24,5 +27,14 @@ TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
 TextResult window_domain(Engine& engine);
 TextResult keyboard_domain(Engine& engine);
+
+// The second keyword words the domains with a closed word table take, in table order: the compiler's
+// word lists are tested against them, so the two cannot drift apart.
+std::vector<std::string_view> app_words();
+std::vector<std::string_view> num_words();
+std::vector<std::string_view> str_words();
+std::vector<std::string_view> system_words();
+std::vector<std::string_view> var_words();
+std::vector<std::string_view> vop_words();
 
 } // namespace rova

@@ -12,8 +12,9 @@ class PlatformHost final : public EngineHost {
     std::uint32_t tick_ms() override { return m_clock.tick_ms(); }
     void request_quit() override { m_platform.quit_loop(); }
     void fatal_message_box(std::string_view text) override { m_platform.message_box(text); }
-    // "LINE: statement" on standard error.
+    // Trace and author lines go to standard error.
     void trace_statement(int line, std::string_view source_form) override;
+    void show_author_line(std::string_view text) override;
 
   private:
     platform::Platform& m_platform;

@@ -1,19 +1,17 @@
 #include "engine/startup.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "domains/ui/windows.h"
 #include "engine/application_events.h"
 #include "engine/idle.h"
+#include "engine/image_parts.h"
 #include "package/package.h"
 #include "platform/instance_counter.h"
 #include "platform/runtime_folder.h"
@@ -39,17 +37,6 @@ std::string trimmed(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
-}
-
-// Appends the library's bytes to the image file; the main image keeps its lines first.
-void merge_library(const fs::path& image, const fs::path& library) {
-    std::error_code error;
-    if (!fs::is_regular_file(library, error)) return;
-    std::ifstream in(library, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    std::ofstream out(image, std::ios::binary | std::ios::app);
-    out << content.str();
 }
 
 // Ends the run after the given time: stops the running handler, then asks the loop for the normal
@@ -120,6 +107,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
                 EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
     Engine engine{&host};
     engine.tracing = options.trace;
+    engine.show_errors = options.show_errors;
     engine.app.platform = &platform;
     engine.use_desktop(&platform.desktop());
     engine.package = std::move(prepared);
@@ -151,13 +139,14 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     std::error_code error;
     fs::current_path(folder, error);
     engine.app.keep_folder = false;
-    merge_library(folder / "identity.zexe", folder / "_identity.lib");
-    merge_library(folder / "identity.zexe", folder / "_identity2.lib");
+    engine.line_map = merge_image_parts(folder);
 
     TimeLimit limit(options.timeout_seconds, engine, platform);
     auto image = ScriptImage::load_file(folder / "identity.zexe");
     if (image) {
         engine.image = image.release_value();
+        // Parts that joined (a part not ending with a line end) leave no map to trust: image lines then.
+        if (engine.line_map.line_count() != engine.image.line_count()) engine.line_map.clear();
         raise_event(engine, "_initialize", RunMode::Now, 0, Scope::Global);
         raise_event(engine, "initialize", RunMode::Now, 0, Scope::Global);
     } else {

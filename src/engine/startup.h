@@ -23,6 +23,7 @@ struct StartupOptions {
     std::vector<std::string> engine_options; // the "--" options, passed on to a restarted engine
     int timeout_seconds = 0;                 // 0: no time limit
     bool trace = false;
+    bool show_errors = false; // every script error is printed on standard error as FILE:LINE: message
 };
 
 // The package path when none is given: a program not named "rovavudar" runs the package of its own

@@ -15,8 +15,10 @@ class EngineHost {
     virtual void request_quit() = 0;
     // Shows a modal box with the text (a '#' already turned into a line break) and waits for OK.
     virtual void fatal_message_box(std::string_view text) = 0;
-    // Called before each statement when tracing is on.
+    // Called before each statement when tracing is on: the image line and "FILE:LINE: statement".
     virtual void trace_statement(int line, std::string_view source_form) {}
+    // One line for the author (a script error, a handler starting under the trace), without line end.
+    virtual void show_author_line(std::string_view text) {}
 };
 
 // A host for programs and tests without a user interface: the monotonic clock, a quit flag, and the

@@ -72,6 +72,7 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
     if (mode == RunMode::Now || events.line_cursor == -1) {
         const bool outermost = events.handler_nesting == 0;
         for (int entry : engine.image.handlers_of(full)) {
+            if (engine.tracing) engine.host().show_author_line("event " + std::string(full));
             events.current_event.assign(full);
             events.line_cursor = engine.image.events()[static_cast<std::size_t>(entry)].line + 1;
             events.event_window = window;
@@ -108,7 +109,9 @@ void run_handler_loop(Runtime& engine) {
         else if (!image.plain_read_pieces(line).empty())
             ready = join_plain_reads(engine, line);
         if (!ready) overwrite(st.buffer, image.statement(line));
-        if (engine.tracing) engine.host().trace_statement(line, readable_line(ready ? *ready : st.buffer));
+        if (engine.tracing)
+            engine.host().trace_statement(line,
+                                          source_place(engine, line) + ": " + line_source_form(engine, line));
 
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
@@ -118,6 +121,11 @@ void run_handler_loop(Runtime& engine) {
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;
+            // A script function's first line (or the caller's line again after its return) runs here.
+            if (engine.tracing && events.line_cursor != line)
+                engine.host().trace_statement(events.line_cursor,
+                                              source_place(engine, events.line_cursor) + ": " +
+                                                  line_source_form(engine, events.line_cursor));
             result = evaluate_statement(engine, st.buffer);
             st.abort = false;
         }

@@ -10,6 +10,7 @@
 #include "script/events.h"
 #include "script/expressions.h"
 #include "script/runtime_words.h"
+#include "script/source_form.h"
 #include "script/variables.h"
 
 namespace rova {
@@ -454,6 +455,7 @@ TextResult call_user_function(Runtime& engine, std::string_view name) {
 
     int declaration = engine.image.functions()[static_cast<std::size_t>(index)].line;
     engine.calls.current_function.assign(lookup);
+    if (engine.tracing) engine.host().show_author_line("function " + std::string(lookup));
     engine.events.line_cursor = declaration;
     bind_parameters(engine, declaration, frame, limits::kArgumentFields);
 
@@ -544,7 +546,51 @@ std::string readable_line(std::string_view line) {
     return text;
 }
 
+std::string source_place(const Runtime& engine, int line) {
+    const SourcePlace place = engine.line_map.place_of(line);
+    std::string text(place.file);
+    text += ':';
+    text += integer_to_text(static_cast<std::int32_t>(place.line));
+    return text;
+}
+
+std::string line_source_form(const Runtime& engine, int line) {
+    if (line < 0 || line >= engine.image.line_count()) return {};
+    return source_form(engine.image.target(line), engine.image.statement(line));
+}
+
+namespace {
+
+// "FILE:LINE: message: statement" for the author; under the trace it is marked with "! " so the failing
+// statement stands out among the traced ones.
+void show_error_line(Runtime& engine, std::string_view message) {
+    while (!message.empty() && (message.back() == ' ' || message.back() == ':'))
+        message.remove_suffix(1);
+    int line = engine.events.line_cursor;
+    const int count = engine.image.line_count();
+    // The end of the code is found one past the last line: the last line is the one to look at.
+    if (line >= count && count > 0) line = count - 1;
+    std::string text = engine.tracing ? "! " : "";
+    if (line >= 0) {
+        text += source_place(engine, line);
+    } else {
+        // Outside any line (no handler runs): the file alone.
+        text += engine.line_map.place_of(0).file;
+    }
+    text += ": ";
+    text += message;
+    std::string statement = line_source_form(engine, line);
+    if (!statement.empty()) {
+        text += ": ";
+        text += statement;
+    }
+    engine.host().show_author_line(text);
+}
+
+} // namespace
+
 void report_script_error(Runtime& engine, std::string_view message) {
+    if (engine.show_errors || engine.tracing) show_error_line(engine, message);
     if (engine.events.current_event == "_initialize") return;
     std::string place;
     if (!engine.calls.current_function.empty()) place = "function." + engine.calls.current_function;

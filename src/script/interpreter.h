@@ -53,6 +53,11 @@ void report_script_error(Runtime& engine, std::string_view message);
 // Shows the fatal box; '#' becomes a line break.
 void fatal_message_box(Runtime& engine, std::string_view text);
 
+// "FILE:LINE" of a 0-based image line: the author's source file and line when the line map knows them.
+std::string source_place(const Runtime& engine, int line);
+// An image line as its author would write it (empty for a line outside the image).
+std::string line_source_form(const Runtime& engine, int line);
+
 // The statement in source form: keyword fields joined by '.', arguments in parentheses.
 std::string statement_source_form(const Runtime& engine);
 // An image line turned readable: markers become ( ) [ ] . and the condition marker a space.

@@ -16,6 +16,7 @@
 #include "base/limits.h"
 #include "base/text.h"
 #include "script/engine_host.h"
+#include "script/line_map.h"
 #include "script/script_image.h"
 #include "script/variable_store.h"
 
@@ -142,7 +143,9 @@ class Runtime {
     WindowGroups windows;
     std::span<const DomainEntry> words; // the dispatch table, in its documented order
     std::string error_report;           // the last script error's report
+    LineMap line_map;                   // the source file and line of each image line
     bool tracing = false;
+    bool show_errors = false; // every script error is also shown as one line to the author
 
   private:
     std::unique_ptr<PlainHost> m_own_host;

@@ -97,6 +97,21 @@ Result<ScriptImage> ScriptImage::load_file(const std::filesystem::path& path) {
     return from_text(bytes);
 }
 
+int ScriptImage::count_stored_lines(std::string_view stored) {
+    auto text = [&](std::size_t i) { return static_cast<char>(~static_cast<unsigned char>(stored[i])); };
+    int count = 0;
+    std::size_t p = 0;
+    while (p < stored.size()) {
+        while (p < stored.size() && is_leading_blank(text(p)))
+            ++p;
+        std::size_t start = p;
+        while (p < stored.size() && text(p) != '\r' && text(p) != '\n')
+            ++p;
+        if (p != start) ++count;
+    }
+    return count;
+}
+
 Result<ScriptImage> ScriptImage::from_text(std::string_view text) {
     ScriptImage image;
     std::size_t p = 0;

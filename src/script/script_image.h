@@ -51,6 +51,8 @@ class ScriptImage {
     static Result<ScriptImage> from_text(std::string_view text);
     // Complements every byte (the stored form of an image).
     static void complement(std::span<char> bytes);
+    // How many lines loading these stored (complemented) bytes gives, counted as the loader counts.
+    static int count_stored_lines(std::string_view stored);
 
     int line_count() const { return static_cast<int>(m_lines.size()); }
     std::string_view statement(int line) const { return m_lines[line].statement; }

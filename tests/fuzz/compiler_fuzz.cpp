@@ -1,5 +1,8 @@
 // Compile line on any bytes: no crash, hang or out-of-bounds access, and sound images from clean input.
+// The warnings and the line map reader take the same bytes as a whole source and as a map file.
+#include "base/line_map_format.h"
 #include "compiler/compiler.h"
+#include "compiler/warnings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,5 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Quoted text is kept byte for byte, so only a source without image bytes promises a clean image.
         if (!holds_image_bytes(source) && !well_formed(*line.image)) __builtin_trap();
     }
+    for (const auto& warning : rova::compiler::find_warnings(source)) {
+        if (rova::compiler::describe(warning).empty()) __builtin_trap();
+    }
+    // Every accepted line number takes at least two bytes of the text.
+    if (auto map = rova::line_map::parse(source); map && map->lines.size() * 2 > source.size())
+        __builtin_trap();
     return 0;
 }

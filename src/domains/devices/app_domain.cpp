@@ -178,4 +178,11 @@ TextResult app_command(Engine& engine) {
     return unknown_command(engine);
 }
 
+std::vector<std::string_view> app_words() {
+    std::vector<std::string_view> words;
+    for (const EngineWord& entry : kWords)
+        words.push_back(entry.keyword);
+    return words;
+}
+
 } // namespace rova

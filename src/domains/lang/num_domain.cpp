@@ -140,4 +140,11 @@ TextResult num_domain(Engine& engine) {
     return unknown_command(engine);
 }
 
+std::vector<std::string_view> num_words() {
+    std::vector<std::string_view> words;
+    for (const EngineWord& entry : kWords)
+        words.push_back(entry.keyword);
+    return words;
+}
+
 } // namespace rova

@@ -150,4 +150,11 @@ TextResult str_domain(Engine& engine) {
     return unknown_command(engine);
 }
 
+std::vector<std::string_view> str_words() {
+    std::vector<std::string_view> words;
+    for (const EngineWord& entry : kWords)
+        words.push_back(entry.keyword);
+    return words;
+}
+
 } // namespace rova

@@ -223,4 +223,11 @@ TextResult var_domain(Engine& engine) {
     return run_word(engine, kWords, engine.keyword(2));
 }
 
+std::vector<std::string_view> var_words() {
+    std::vector<std::string_view> words{"array"};
+    for (const EngineWord& entry : kWords)
+        words.push_back(entry.keyword);
+    return words;
+}
+
 } // namespace rova

@@ -279,4 +279,11 @@ TextResult system_domain(Engine& engine) {
     return unknown_command(engine);
 }
 
+std::vector<std::string_view> system_words() {
+    std::vector<std::string_view> words;
+    for (const SystemWord& entry : kWords)
+        words.push_back(entry.word);
+    return words;
+}
+
 } // namespace rova

@@ -107,4 +107,12 @@ TextResult vop_domain(Engine& engine) {
     return unknown_command(engine);
 }
 
+std::vector<std::string_view> vop_words() {
+    std::vector<std::string_view> words;
+    for (const VopWord& entry : kWords) {
+        if (words.empty() || words.back() != entry.second) words.push_back(entry.second);
+    }
+    return words;
+}
+
 } // namespace rova
