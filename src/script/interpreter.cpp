@@ -518,8 +518,14 @@ std::string statement_source_form(const Runtime& engine) {
 }
 
 std::string readable_line(std::string_view line) {
-    std::string text(line);
-    for (char& c : text) {
+    std::string text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == marker::kEscape) { // an escaped byte is text: it stands as it is
+            if (i + 1 < line.size()) text += line[++i];
+            continue;
+        }
         switch (c) {
         case marker::kOpen:
             c = '(';
@@ -542,6 +548,7 @@ std::string readable_line(std::string_view line) {
         default:
             break;
         }
+        text += c;
     }
     return text;
 }
