@@ -40,8 +40,8 @@ inline bool has_escape(std::string_view text) {
     return text.find(marker::kEscape) != std::string_view::npos;
 }
 
-// Appends the text, escaping every marker byte and escape byte in it.
-inline void append_escaped(std::string& out, std::string_view text) {
+// Appends the text, escaping every marker byte and escape byte in it. True when it escaped one.
+inline bool append_escaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!needs_escape(text[i])) continue;
@@ -51,6 +51,7 @@ inline void append_escaped(std::string& out, std::string_view text) {
         from = i + 1;
     }
     out.append(text.data() + from, text.size() - from);
+    return from != 0;
 }
 
 // Removes the escapes from data[0..size) in place; returns the new size. An escape byte at the very

@@ -116,8 +116,10 @@ void run_handler_loop(Runtime& engine) {
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
         st.group_start = -1;
-        TextResult result = ready ? split_and_dispatch(engine, *ready, TextPlace::Stable)
-                                  : evaluate_statement(engine, st.buffer);
+        TextResult result =
+            ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                       image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
+                  : evaluate_statement(engine, st.buffer);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;

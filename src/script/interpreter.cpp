@@ -42,10 +42,13 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
     if (engine.events.interrupted()) return false;
     std::string_view content(out.data() + open + 1, out.size() - open - 1);
 
+    // Escapes can only be in the content when one was written after the opener.
+    const Escapes escapes =
+        st.last_escape != std::string::npos && st.last_escape > open ? Escapes::Honoured : Escapes::Absent;
     std::string_view replacement;
     TextResult result;
     if (!content.empty() && content[0] == marker::kCondition) {
-        ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1), Escapes::Honoured);
+        ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1), escapes);
         if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
             report_script_error(engine, msg::kBadCondition);
             if (engine.events.handler_generation != generation) return false;
@@ -53,7 +56,7 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
         replacement = truth_text(outcome == ConditionOutcome::True);
     } else if (!content.empty() && content[0] == '&') {
         std::string_view name = content.substr(1);
-        if (has_escape(name)) {
+        if (escapes == Escapes::Honoured && has_escape(name)) {
             st.name_scratch.assign(name);
             unescape(st.name_scratch);
             name = st.name_scratch;
@@ -66,7 +69,7 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
         st.group_start = static_cast<int>(open);
         st.group_end = static_cast<int>(out.size());
         const int depth = engine.calls.depth;
-        result = split_and_dispatch(engine, content, TextPlace::Transient);
+        result = split_and_dispatch(engine, content, TextPlace::Transient, escapes);
         if (engine.events.handler_generation != generation) {
             st.abort = false;
             return false;
@@ -98,7 +101,7 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
     bool fits = open + replacement.size() + rest <= limits::kStatementBytes;
     if (fits) {
         out.resize(open);
-        append_escaped(out, replacement);
+        if (append_escaped(out, replacement)) st.last_escape = out.size() - 1;
         fits = out.size() + rest <= limits::kStatementBytes;
     }
     if (!fits) {
@@ -116,7 +119,6 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
 bool expand_groups(Runtime& engine, std::string& buf) {
     StatementState& st = engine.statement;
     st.group_start = -1;
-    if (std::memchr(buf.data(), marker::kGroupOpen, buf.size()) == nullptr) return true;
     const std::uint64_t generation = engine.events.handler_generation;
     std::string& in = st.expand_input;
     std::string& out = st.expand_output;
@@ -124,6 +126,7 @@ bool expand_groups(Runtime& engine, std::string& buf) {
     buf.clear();
     out.clear();
     st.open_groups.clear();
+    st.last_escape = std::string::npos;
 
     std::size_t i = 0;
     bool stray_closer = false;
@@ -137,6 +140,7 @@ bool expand_groups(Runtime& engine, std::string& buf) {
         if (j == size) break;
         if (bytes[j] == marker::kEscape) {
             std::size_t length = j + 1 < size ? 2 : 1;
+            st.last_escape = out.size();
             out.append(bytes + j, length);
             i = j + length;
         } else if (bytes[j] == marker::kGroupOpen) {
@@ -170,7 +174,9 @@ bool expand_groups(Runtime& engine, std::string& buf) {
 TextResult evaluate_statement(Runtime& engine, std::string& buf) {
     if (!expand_groups(engine, buf)) return std::nullopt;
     // The split reads the buffer completely before the domain runs, so the domain may replace it.
-    return split_and_dispatch(engine, buf, TextPlace::Transient);
+    return split_and_dispatch(engine, buf, TextPlace::Transient,
+                              engine.statement.last_escape != std::string::npos ? Escapes::Honoured
+                                                                                : Escapes::Absent);
 }
 
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
@@ -269,10 +275,10 @@ void split_escaped(StatementState& st, char* data, std::size_t size, int& fillin
 
 } // namespace
 
-TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace place) {
+TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace place, Escapes escapes) {
     StatementState& st = engine.statement;
     if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);
-    const bool escaped = std::memchr(text.data(), marker::kEscape, text.size()) != nullptr;
+    const bool escaped = escapes == Escapes::Honoured;
     if ((place == TextPlace::Transient || escaped) && text.size() > 0 && text.data() != st.split_copy.get()) {
         copy_bytes(st.split_copy.get(), text.data(), text.size());
         text = std::string_view(st.split_copy.get(), text.size());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "script/expressions.h"
 #include "script/runtime.h"
 
 namespace rova {
@@ -31,8 +32,9 @@ enum class TextPlace { Stable, Transient };
 // the general path does) or the statement would be too long.
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 
-// Splits a statement into the keyword and argument fields, then dispatches it.
-TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place);
+// Splits a statement into the keyword and argument fields, then dispatches it. With escapes
+// honoured, an escaped byte is text and the fields are handed on unescaped.
+TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);
 
 // Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
 TextResult dispatch(Runtime& engine);

@@ -55,6 +55,9 @@ struct StatementState {
     std::string expand_input;
     std::string expand_output;
     std::vector<std::uint32_t> open_groups;
+    // Where the last escape byte was written to expand_output (npos: none since the expansion began).
+    // A text there, or in a group's content starting before it, may hold escapes; any other does not.
+    std::size_t last_escape = std::string::npos;
     std::string name_scratch; // a variable name from a group, unescaped
 };
 

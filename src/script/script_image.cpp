@@ -146,6 +146,7 @@ Status ScriptImage::add_line(std::string_view text) {
     line.statement = std::string(statement);
     line.has_groups = find_unescaped(statement, marker::kGroupOpen) != std::string_view::npos ||
                       find_unescaped(statement, marker::kGroupClose) != std::string_view::npos;
+    line.has_escapes = has_escape(statement);
     line.plain_target = is_plain_name(line.target);
     if (line.plain_target) line.target_hint_slot = m_hint_slots++;
 
