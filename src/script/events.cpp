@@ -99,7 +99,7 @@ void run_handler_loop(Runtime& engine) {
             return;
         }
         // A line without groups is split where it stands; a line whose groups are all plain variable
-        // reads is put together piece by piece; any other line is expanded in the statement buffer.
+        // reads is put together piece by piece; any other line is expanded into the statement buffer.
         const int line = events.line_cursor;
         if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
             st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
@@ -108,7 +108,6 @@ void run_handler_loop(Runtime& engine) {
             ready = image.statement(line);
         else if (!image.plain_read_pieces(line).empty())
             ready = join_plain_reads(engine, line);
-        if (!ready) overwrite(st.buffer, image.statement(line));
         if (engine.tracing)
             engine.host().trace_statement(line,
                                           source_place(engine, line) + ": " + line_source_form(engine, line));
@@ -119,7 +118,7 @@ void run_handler_loop(Runtime& engine) {
         TextResult result =
             ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
                                        image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
-                  : evaluate_statement(engine, st.buffer);
+                  : evaluate_line(engine, line);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;

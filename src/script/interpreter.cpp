@@ -26,19 +26,28 @@ constexpr std::array<bool, 256> kExpansionBytes = [] {
     return bytes;
 }();
 
-// How a group ends: at its closer (the unread rest of the statement follows in expand_input), or at
-// the end of the statement (a group never closed).
+// How a group ends: at its closer (the unread rest of the statement follows in the input), or at the
+// end of the statement (a group never closed).
 enum class GroupEnd { Closer, StatementEnd };
 
-// Replaces the group that starts at `open` in expand_output (its content runs to the output's end) by
-// its text, escaped. `rest_from` is where the unread input goes on. False when the statement must not
-// go on.
+// What an expansion reads: an image line (which never changes) or the statement moved into
+// expand_input. A dispatch that ran an expansion of its own may have taken expand_input over: then the
+// input is no longer there to read.
+struct ExpansionInput {
+    std::string_view text;
+    const std::string* owner = nullptr; // expand_input, or nothing for an image line
+    bool intact() const {
+        return owner == nullptr || (owner->data() == text.data() && owner->size() == text.size());
+    }
+};
+
+// Replaces the group that starts at `open` in out (its content runs to the output's end) by its text,
+// escaped. `rest_from` is where the unread input goes on. False when the statement must not go on.
 // Side effects: dispatches the group's statement (which may enter a script function, report errors or
 // run handlers).
-bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t rest_from,
-                  std::uint64_t generation) {
+bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input, std::size_t open,
+                  GroupEnd end, std::size_t rest_from, std::uint64_t generation) {
     StatementState& st = engine.statement;
-    std::string& out = st.expand_output;
     if (engine.events.interrupted()) return false;
     std::string_view content(out.data() + open + 1, out.size() - open - 1);
 
@@ -77,27 +86,25 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
         if (st.abort) {
             st.abort = false;
             // A script function was entered: its return puts the value in this group's place and
-            // evaluates the statement again, so the frame keeps the whole statement as it stands.
+            // evaluates the statement again, so the frame keeps the whole statement as it stands: the
+            // call saved the output up to this group's content, the closer and the unread rest follow.
             CallStack& calls = engine.calls;
             if (st.repeat && calls.depth == depth + 1 &&
                 calls.depth < static_cast<int>(calls.frames.size()) &&
-                !calls.frames[static_cast<std::size_t>(calls.depth)].refused) {
+                !calls.frames[static_cast<std::size_t>(calls.depth)].refused && end == GroupEnd::Closer &&
+                input.intact() && rest_from <= input.text.size()) {
                 std::string& saved = calls.frames[static_cast<std::size_t>(calls.depth)].saved_statement;
-                saved.assign(out);
-                if (end == GroupEnd::Closer) {
-                    saved += marker::kGroupClose;
-                    if (rest_from < st.expand_input.size()) saved.append(st.expand_input, rest_from);
-                }
+                saved += marker::kGroupClose;
+                saved.append(input.text.substr(rest_from));
             }
             return false;
         }
         if (result) replacement = *result;
     }
-    // The dispatch may have run statements of its own; never trust the output to be as long as before.
-    if (out.size() < open) return false;
-    const std::size_t rest = end == GroupEnd::Closer && rest_from < st.expand_input.size()
-                                 ? st.expand_input.size() - rest_from
-                                 : 0;
+    // The dispatch may have run statements of its own; never trust the buffers to be as before.
+    if (out.size() < open || !input.intact()) return false;
+    const std::size_t rest =
+        end == GroupEnd::Closer && rest_from < input.text.size() ? input.text.size() - rest_from : 0;
     bool fits = open + replacement.size() + rest <= limits::kStatementBytes;
     if (fits) {
         out.resize(open);
@@ -111,28 +118,22 @@ bool expand_group(Runtime& engine, std::size_t open, GroupEnd end, std::size_t r
     return true;
 }
 
-} // namespace
-
 // One pass from left to right: bytes are copied to the output, an opener's output position is pushed,
 // and a closer replaces the innermost open group by its text. A replacement is escaped, so the scan
 // never needs to look at it again: innermost first, left to right, in time linear in the statement.
-bool expand_groups(Runtime& engine, std::string& buf) {
+bool expand_into(Runtime& engine, const ExpansionInput& input, std::string& out) {
     StatementState& st = engine.statement;
     st.group_start = -1;
     const std::uint64_t generation = engine.events.handler_generation;
-    std::string& in = st.expand_input;
-    std::string& out = st.expand_output;
-    in.swap(buf);
-    buf.clear();
     out.clear();
     st.open_groups.clear();
     st.last_escape = std::string::npos;
 
+    const char* const bytes = input.text.data();
+    const std::size_t size = input.text.size();
     std::size_t i = 0;
     bool stray_closer = false;
-    while (i < in.size()) {
-        const char* bytes = in.data();
-        const std::size_t size = in.size();
+    while (i < size) {
         std::size_t j = i;
         while (j < size && !kExpansionBytes[static_cast<unsigned char>(bytes[j])])
             ++j;
@@ -156,27 +157,42 @@ bool expand_groups(Runtime& engine, std::string& buf) {
             std::size_t open = st.open_groups.back();
             st.open_groups.pop_back();
             i = j + 1;
-            if (!expand_group(engine, open, GroupEnd::Closer, i, generation)) return false;
+            if (!expand_group(engine, out, input, open, GroupEnd::Closer, i, generation)) return false;
         }
     }
     // Groups never closed run to the end of the statement, the innermost first.
     while (!stray_closer && !st.open_groups.empty()) {
         std::size_t open = st.open_groups.back();
         st.open_groups.pop_back();
-        if (!expand_group(engine, open, GroupEnd::StatementEnd, 0, generation)) return false;
+        if (!expand_group(engine, out, input, open, GroupEnd::StatementEnd, size, generation)) return false;
     }
-    buf.swap(out);
     // The statement itself is dispatched next, as a whole: no group position may linger.
     st.group_start = -1;
     return true;
 }
 
+Escapes escapes_after_expansion(const Runtime& engine) {
+    return engine.statement.last_escape != std::string::npos ? Escapes::Honoured : Escapes::Absent;
+}
+
+} // namespace
+
+bool expand_groups(Runtime& engine, std::string& buf) {
+    std::string& in = engine.statement.expand_input;
+    in.swap(buf);
+    return expand_into(engine, ExpansionInput{in, &in}, buf);
+}
+
+TextResult evaluate_line(Runtime& engine, int line) {
+    std::string& out = engine.statement.buffer;
+    if (!expand_into(engine, ExpansionInput{engine.image.statement(line), nullptr}, out)) return std::nullopt;
+    return split_and_dispatch(engine, out, TextPlace::Transient, escapes_after_expansion(engine));
+}
+
 TextResult evaluate_statement(Runtime& engine, std::string& buf) {
     if (!expand_groups(engine, buf)) return std::nullopt;
     // The split reads the buffer completely before the domain runs, so the domain may replace it.
-    return split_and_dispatch(engine, buf, TextPlace::Transient,
-                              engine.statement.last_escape != std::string::npos ? Escapes::Honoured
-                                                                                : Escapes::Absent);
+    return split_and_dispatch(engine, buf, TextPlace::Transient, escapes_after_expansion(engine));
 }
 
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {

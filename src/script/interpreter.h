@@ -22,6 +22,10 @@ bool expand_groups(Runtime& engine, std::string& buf);
 // Expands buf's groups, then splits and dispatches it.
 TextResult evaluate_statement(Runtime& engine, std::string& buf);
 
+// Expands the groups of an image line straight into the statement buffer, then splits and dispatches
+// it: the same as loading the line into the buffer and evaluating it, without the copy.
+TextResult evaluate_line(Runtime& engine, int line);
+
 // Where a statement's text lives: a stable text (a line of the image, which never changes while the
 // engine runs, or one already put together in the split buffer) is split where it stands; a transient
 // text is copied into the split buffer first.
