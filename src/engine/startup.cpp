@@ -92,6 +92,12 @@ class TimeLimit {
     std::thread m_thread;
 };
 
+// The object identifier from the package header; an object without one goes by its package's name.
+std::string window_class_of(const Engine& engine) {
+    if (!engine.package.header.object_id.empty()) return engine.package.header.object_id;
+    return engine.app.package_name.empty() ? std::string("rovavudar") : engine.app.package_name;
+}
+
 std::string name_without_extension(const std::string& path) {
     std::string name = path;
     const auto slash = name.find_last_of("/\\");
@@ -102,9 +108,9 @@ std::string name_without_extension(const std::string& path) {
 }
 
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
-// table goes when it returns.
-void run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
-                EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
+// table goes when it returns. kExitFatalStart when the package could not be run.
+int run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
+               EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted) {
     Engine engine{&host};
     engine.tracing = options.trace;
     engine.show_errors = options.show_errors;
@@ -116,23 +122,30 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     std::error_code absolute_error;
     engine.package.package_path = fs::absolute(package_path, absolute_error);
     if (absolute_error) engine.package.package_path = package_path;
+    if (!options.app_folder.empty())
+        engine.package.app_folder = fs::absolute(options.app_folder, absolute_error);
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;
 
     if (!extracted.done) {
-        std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
+        // Reported once, by the engine the person started: its retry stays quiet, so no message comes
+        // after the shell has its prompt back.
+        if (!options.quiet_failure)
+            std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
         const bool no_restart =
             options.parameters.size() > 1 && lower_copy(trimmed(options.parameters[1])) == "/norestart";
         if (!no_restart) {
             std::vector<std::string> arguments = options.engine_options;
+            arguments.push_back("--retry");
+            arguments.push_back("--"); // a package path may start with dashes
             arguments.push_back(package_path);
             arguments.push_back("/norestart");
             platform.start_process(options.engine_program, arguments);
         }
         if (!engine.package.working_folder_bare.empty())
             package::remove_working_folder(engine.package.working_folder_bare);
-        return;
+        return kExitFatalStart;
     }
 
     const fs::path folder = engine.package.working_folder_bare;
@@ -142,6 +155,11 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     engine.line_map = merge_image_parts(folder);
 
     TimeLimit limit(options.timeout_seconds, engine, platform);
+    // Every window of the object carries its identity, so the desktop tells objects apart; set before
+    // the first box of `initialize` can make a window. The application title starts empty here, so a
+    // title the script gives in `initialize` stays.
+    platform.set_window_class(window_class_of(engine));
+    platform.set_application_title("");
     auto image = ScriptImage::load_file(folder / "identity.zexe");
     if (image) {
         engine.image = image.release_value();
@@ -159,7 +177,6 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
     try {
         if (limit.time_up()) limit.on_time_up(engine);
         if (!engine.statement.stop && image) {
-            platform.set_application_title("");
             create_main_window(engine);
             platform.set_application_events(&application_events);
             platform.set_idle_hook([&engine] { return run_idle_handler(engine); });
@@ -175,6 +192,7 @@ void run_object(const StartupOptions& options, const std::string& package_path, 
 
     // Exit path: the Engine's tables go with it; the working folder unless the script kept it.
     if (!engine.app.keep_folder) package::remove_working_folder(folder);
+    return image ? kExitRan : kExitFatalStart;
 }
 
 } // namespace
@@ -210,7 +228,12 @@ StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeE
     request.package = prepared.package_path;
     request.make_working_folder = true;
     request.register_instances = true;
-    prepared.extracted = package::extract_package(prepared.package, request);
+    // The extraction answers its own failures; anything that still escapes it becomes one more.
+    try {
+        prepared.extracted = package::extract_package(prepared.package, request);
+    } catch (const std::exception& error) {
+        prepared.extracted = {false, error.what()};
+    }
     return prepared;
 }
 
@@ -225,20 +248,19 @@ int run_engine(const StartupOptions& options, platform::Platform& platform, Engi
     if (prepared.is_package) {
         if (!prepared.package_found) {
             fatal_message_box(messages, "Cannot find " + package_path + "##Engine version " + kEngineVersion);
-            return 0;
+            return kExitFatalStart;
         }
         if (prepared.runtime_folder.empty()) {
             std::fprintf(stderr, "rovavudar: %s\n", prepared.runtime_folder_problem.c_str());
-            return 0;
+            return kExitFatalStart;
         }
-        run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
-        return 0;
+        return run_object(options, package_path, platform, host, prepared.package, prepared.extracted);
     }
     if (package_path.empty())
         fatal_message_box(messages, std::string("rovAvudar version ") + kEngineVersion);
     else
         fatal_message_box(messages, "Cannot read this file : " + package_path);
-    return 0;
+    return kExitFatalStart;
 }
 
 } // namespace rova

@@ -1,14 +1,14 @@
-// Compression and expansion of whole streams, in memory and between files.
+// Compression and expansion of streams, from sources into sinks, and of whole streams in memory.
 #include "package/codec.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 
 #include "package/codec_format.h"
 #include "package/codec_io.h"
 #include "package/codec_match.h"
+#include "package/codec_stream.h"
 #include "package/codec_tree.h"
 
 namespace rova::codec {
@@ -36,41 +36,27 @@ class VectorSink final : public ByteSink {
     std::vector<std::uint8_t>& m_bytes;
 };
 
-// Reads a file in pieces of 64 KiB, at most `limit` bytes.
-class FileSource final : public ByteSource {
+// Hands out at most `length` bytes of another source and counts them. It also ends the input as soon
+// as the output has failed, so that a full disk does not keep the encoder or decoder busy.
+class GuardedSource final : public ByteSource {
   public:
-    FileSource(std::FILE* file, std::uint64_t limit) : m_file(file), m_left(limit) {}
+    GuardedSource(ByteSource& source, std::uint64_t length, const OutputBuffer& out)
+        : m_source(source), m_left(length), m_out(out) {}
     std::span<const std::uint8_t> next_piece() override {
-        const std::size_t wanted =
-            m_left < sizeof m_buffer ? static_cast<std::size_t>(m_left) : sizeof m_buffer;
-        const std::size_t got = wanted == 0 ? 0 : std::fread(m_buffer, 1, wanted, m_file);
-        m_left -= got;
-        return {m_buffer, got};
+        if (m_left == 0 || m_out.failed()) return {};
+        std::span<const std::uint8_t> piece = m_source.next_piece();
+        if (piece.size() > m_left) piece = piece.first(static_cast<std::size_t>(m_left));
+        m_left -= piece.size();
+        return piece;
     }
-    bool failed() const override { return std::ferror(m_file) != 0; }
+    bool failed() const override { return m_source.failed(); }
     std::uint64_t left() const { return m_left; }
 
   private:
-    std::FILE* m_file;
+    ByteSource& m_source;
     std::uint64_t m_left;
-    std::uint8_t m_buffer[1 << 16];
+    const OutputBuffer& m_out;
 };
-
-class FileSink final : public ByteSink {
-  public:
-    explicit FileSink(std::FILE* file) : m_file(file) {}
-    bool write(std::span<const std::uint8_t> bytes) override {
-        return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
-    }
-
-  private:
-    std::FILE* m_file;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Writes the bits of the symbol's path through the tree, the bit nearest the root first.
 void send_symbol(BitWriter& writer, const CodeTree& tree, int symbol) {
@@ -112,11 +98,8 @@ void write_header(OutputBuffer& out, std::uint32_t length) {
         out.put(static_cast<std::uint8_t>(length >> shift));
 }
 
-// Writes the header and, for a non-empty input, the coded bits of every byte the source gives.
-void encode(ByteSource& source, std::uint32_t length, OutputBuffer& out) {
-    write_header(out, length);
-    if (length == 0) return;
-
+// Writes the coded bits of every byte the source gives (nothing for an empty source).
+void encode(ByteSource& source, OutputBuffer& out) {
     auto state = std::make_unique<EncoderState>();
     CodeTree& tree = state->tree;
     MatchFinder& finder = state->finder;
@@ -186,8 +169,10 @@ Status decode(ByteSource& source, OutputBuffer& out) {
     BitReader reader(source);
     const std::uint32_t marker = reader.bits(8);
     const std::uint32_t length = read_length(reader);
-    if (reader.overran() || marker != kMarker) return Error{"not a compressed stream (wrong marker)"};
-    if (length == 0) return Error{"the stream states a length of 0"};
+    if (reader.source_failed()) return Error{"the stream could not be read", kStreamUnreadable};
+    if (reader.overran() || marker != kMarker)
+        return Error{"not a compressed stream (wrong marker)", kStreamDamaged};
+    if (length == 0) return Error{"the stream states a length of 0", kStreamDamaged};
 
     auto state = std::make_unique<DecoderState>();
     CodeTree& tree = state->tree;
@@ -231,13 +216,47 @@ Status decode(ByteSource& source, OutputBuffer& out) {
         left -= count;
     }
     out.flush();
-    if (reader.source_failed()) return Error{"the stream could not be read"};
-    if (left > 0) return Error{"the stream ends before its stated length"};
-    if (out.failed()) return Error{"the expanded data could not be written"};
+    // The input ends early once the output has failed, so that comes first.
+    if (out.failed()) return Error{"the expanded data could not be written", kStreamUnwritable};
+    if (reader.source_failed()) return Error{"the stream could not be read", kStreamUnreadable};
+    if (left > 0) return Error{"the stream ends before its stated length", kStreamDamaged};
     return ok();
 }
 
 } // namespace
+
+Status compress_stream(ByteSource& source, std::uint32_t length, ByteSink& sink) {
+    auto out = std::make_unique<OutputBuffer>(sink);
+    GuardedSource input(source, length, *out);
+    write_header(*out, length);
+    if (length != 0) encode(input, *out);
+    out->flush();
+    if (out->failed()) return Error{"the stream could not be written", kStreamUnwritable};
+    // The source must give exactly the bytes the header announces.
+    if (input.failed() || input.left() != 0)
+        return Error{"the source could not be read to its end", kStreamUnreadable};
+    return ok();
+}
+
+Result<std::uint32_t> compress_stream_to_end(ByteSource& source, ByteSink& sink) {
+    constexpr std::uint64_t kLongest = std::numeric_limits<std::uint32_t>::max();
+    auto out = std::make_unique<OutputBuffer>(sink);
+    // One byte more than a header can state is read, to tell a source that is too long.
+    GuardedSource input(source, kLongest + 1, *out);
+    write_header(*out, 0);
+    encode(input, *out);
+    out->flush();
+    if (out->failed()) return Error{"the stream could not be written", kStreamUnwritable};
+    if (input.failed()) return Error{"the source could not be read to its end", kStreamUnreadable};
+    if (input.left() == 0) return Error{"the source is 4 GiB or larger", kStreamTooLong};
+    return static_cast<std::uint32_t>(kLongest + 1 - input.left());
+}
+
+Status expand_stream(ByteSource& source, ByteSink& sink) {
+    auto out = std::make_unique<OutputBuffer>(sink);
+    GuardedSource input(source, std::numeric_limits<std::uint64_t>::max(), *out);
+    return decode(input, *out);
+}
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> stream;
@@ -246,9 +265,7 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input) {
     stream.reserve(input.size() / 2 + 64);
     VectorSink sink(stream);
     SpanSource source(input);
-    auto out = std::make_unique<OutputBuffer>(sink);
-    encode(source, static_cast<std::uint32_t>(input.size()), *out);
-    out->flush();
+    (void)compress_stream(source, static_cast<std::uint32_t>(input.size()), sink);
     return stream;
 }
 
@@ -265,57 +282,8 @@ Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream) {
     }
     VectorSink sink(bytes);
     SpanSource source(stream);
-    auto out = std::make_unique<OutputBuffer>(sink);
-    ROVA_TRY(decode(source, *out));
+    ROVA_TRY(expand_stream(source, sink));
     return bytes;
-}
-
-Status try_compress_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    File in(std::fopen(source.c_str(), "rb"));
-    if (!in) return Error{"cannot open the source"};
-    if (std::fseek(in.get(), 0, SEEK_END) != 0) return Error{"cannot measure the source"};
-    const long size = std::ftell(in.get());
-    // A length the header cannot state, or a source that cannot be measured, is refused untouched.
-    if (size < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0) return Error{"cannot measure the source"};
-    if (static_cast<unsigned long>(size) > std::numeric_limits<std::uint32_t>::max())
-        return Error{"the source is 4 GiB or larger"};
-    File out_file(std::fopen(destination.c_str(), "wb"));
-    if (!out_file) return Error{"cannot create the destination"};
-
-    const auto length = static_cast<std::uint32_t>(size);
-    FileSource reader(in.get(), length);
-    FileSink sink(out_file.get());
-    auto out = std::make_unique<OutputBuffer>(sink);
-    encode(reader, length, *out);
-    out->flush();
-    const bool closed = std::fclose(out_file.release()) == 0;
-    if (length == 0) return Error{"the source is empty"};
-    // The source must have given exactly the bytes its header announces.
-    if (reader.failed() || reader.left() != 0) return Error{"the source could not be read to its end"};
-    if (out->failed() || !closed) return Error{"the destination could not be written"};
-    return ok();
-}
-
-Status try_expand_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    File in(std::fopen(source.c_str(), "rb"));
-    if (!in) return Error{"cannot open the source"};
-    File out_file(std::fopen(destination.c_str(), "wb"));
-    if (!out_file) return Error{"cannot create the destination"};
-    FileSource reader(in.get(), std::numeric_limits<std::uint64_t>::max());
-    FileSink sink(out_file.get());
-    auto out = std::make_unique<OutputBuffer>(sink);
-    const Status status = decode(reader, *out);
-    const bool closed = std::fclose(out_file.release()) == 0;
-    if (status && !closed) return Error{"the expanded data could not be written"};
-    return status;
-}
-
-int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    return try_compress_file(source, destination) ? 1 : 0;
-}
-
-int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    return try_expand_file(source, destination) ? 1 : 0;
 }
 
 } // namespace rova::codec

@@ -16,7 +16,9 @@ std::vector<std::uint8_t> compress(std::span<const std::uint8_t> input);
 // Expands a complete stream. A wrong marker or a stream that ends before its stated length is an error.
 Result<std::vector<std::uint8_t>> expand(std::span<const std::uint8_t> stream);
 
-// File forms used by the package code and the disk domain: 1 on success, 0 on failure.
+// The streaming forms these are built on are in codec_stream.h.
+
+// File forms, read and written in pieces (for the disk domain): 1 on success, 0 on failure.
 int compress_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 int expand_file(const std::filesystem::path& source, const std::filesystem::path& destination);
 

@@ -1,4 +1,4 @@
-// Byte sources and sinks the codec streams through, and its bit writer and bit reader.
+// The codec's byte reader, output buffer, bit writer and bit reader over sources and sinks.
 // Bits are packed most significant first; the last byte is padded with zero bits.
 #pragma once
 
@@ -6,23 +6,9 @@
 #include <cstring>
 #include <span>
 
+#include "package/codec_stream.h"
+
 namespace rova::codec {
-
-class ByteSource {
-  public:
-    virtual ~ByteSource() = default;
-    // The next piece of input; empty at the end. The piece stays valid until the next call.
-    virtual std::span<const std::uint8_t> next_piece() = 0;
-    // True when input stopped because of a read error rather than its end.
-    virtual bool failed() const { return false; }
-};
-
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // False when the bytes could not be written.
-    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
-};
 
 // Reads input a byte at a time from the pieces of a source.
 class ByteReader {

@@ -27,8 +27,17 @@ struct BuildOutcome {
 
 // Packs the folder's files into the package (the generator names its temporary file). The package
 // appears only when the build is done; a failed build leaves an existing package and the source folder
-// as they were.
+// as they were. Files are compressed in pieces as they are read. Never throws.
 BuildOutcome build_package(PackageState& state, const BuildRequest& request);
+
+// How extraction shares out its work. Tests and the fuzz harness make both small, to reach the second
+// thread and the piece boundaries with small packages.
+struct ExtractTuning {
+    // Below this many compressed bytes a second thread costs more than it saves.
+    std::uint64_t parallel_threshold = 64 * 1024;
+    // Members are read from the package in pieces of this many bytes (1 to 64 KiB), one buffer per thread.
+    std::size_t piece_size = 64 * 1024;
+};
 
 struct ExtractRequest {
     std::filesystem::path package{};
@@ -36,6 +45,7 @@ struct ExtractRequest {
     bool make_working_folder = false;
     std::string filter{}; // empty: every member
     bool register_instances = false;
+    ExtractTuning tuning{};
 };
 
 struct ExtractOutcome {
@@ -46,9 +56,13 @@ struct ExtractOutcome {
 
 // Unpacks the selected members into the target folder and reads the header into the current fields.
 // A member is never written outside the target folder, and never left half-written under its name.
+// Members are streamed from the package into their files, so memory does not grow with their size.
+// Never throws: running out of memory or a file-system exception is a problem like any other, and the
+// member being written is removed.
 ExtractOutcome extract_package(PackageState& state, const ExtractRequest& request);
 
-// A package's header and member table, every member checked to lie within the file.
+// A package's header and member table, every member checked to lie within the file and to have a
+// file name of its own (no two members land on the same file).
 struct PackageTable {
     DecodedHeader header;
     std::vector<MemberEntry> members;

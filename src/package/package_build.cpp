@@ -1,12 +1,15 @@
 // The builder: chooses the folder's files, then writes a placeholder header, the members, and the real
-// header with the sizes actually written. Compressed members never touch the source folder.
+// header with the sizes actually written. Compressed members never touch the source folder, and every
+// file is read in pieces, so a build's memory does not grow with the files' sizes.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 
-#include "package/codec.h"
+#include "package/codec_stream.h"
 #include "package/package.h"
 #include "package/package_header.h"
 #include "package/package_names.h"
@@ -17,8 +20,6 @@ namespace {
 
 constexpr std::size_t kCopyBufferSize = 1 << 20;
 constexpr std::uint64_t kLargestStoredSize = 999'999'999'999; // twelve digits
-// What an empty file compresses to: the stream marker and a zero length.
-constexpr std::uint8_t kEmptyStream[] = {0x1F, 0, 0, 0, 0};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -73,28 +74,59 @@ BuildOutcome choose_members(const BuildRequest& request, std::vector<Chosen>& ch
     return {};
 }
 
-bool read_whole(std::FILE* file, std::vector<std::uint8_t>& content, std::vector<char>& buffer) {
-    content.clear();
-    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file))
-        content.insert(content.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    return !std::ferror(file);
+// Compresses the file to its end into the package, then writes the length it found into the stream's
+// header: a file that grows or shrinks meanwhile, or reports no size (as /proc files do), still gives
+// a sound stream.
+BuildOutcome compress_member(std::FILE* in, std::FILE* out, const std::filesystem::path& source,
+                             std::uint64_t& written) {
+    const BuildOutcome too_large{kBuildCannotOpenMember,
+                                 source.string() + " is too large to compress (4 GiB or more)"};
+    // A file known to be too large is refused before it is read; one that cannot tell its size is read
+    // all the same, and the length the stream states is what it gave.
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        if (size > 0 && static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max())
+            return too_large;
+        if (std::fseek(in, 0, SEEK_SET) != 0)
+            return {kBuildCannotOpenMember, "cannot read " + source.string()};
+    }
+
+    const long start = std::ftell(out);
+    if (start < 0) return {kBuildCannotCreate, "cannot write the package"};
+    auto reader = std::make_unique<codec::FileSource>(in, std::numeric_limits<std::uint64_t>::max());
+    codec::FileSink sink(out);
+    const Result<std::uint32_t> length = codec::compress_stream_to_end(*reader, sink);
+    written = sink.written();
+    if (length.is_error()) {
+        switch (length.error().code) {
+        case codec::kStreamUnreadable:
+            return {kBuildCannotOpenMember, "cannot read " + source.string()};
+        case codec::kStreamTooLong:
+            return too_large;
+        default:
+            return {kBuildCannotCreate, "cannot write the package"};
+        }
+    }
+    const std::uint32_t value = length.value();
+    const std::uint8_t stated[4] = {static_cast<std::uint8_t>(value >> 24),
+                                    static_cast<std::uint8_t>(value >> 16),
+                                    static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    if (std::fseek(out, start + 1, SEEK_SET) != 0 ||
+        std::fwrite(stated, 1, sizeof stated, out) != sizeof stated || std::fseek(out, 0, SEEK_END) != 0)
+        return {kBuildCannotCreate, "cannot write the package"};
+    return {};
 }
 
 // Appends one member to the package; its size ends up in `entry`.
 BuildOutcome write_member(std::FILE* out, const std::filesystem::path& source, Chosen& member,
-                          std::vector<char>& buffer, std::vector<std::uint8_t>& content) {
+                          std::vector<char>& buffer) {
     File in(std::fopen(source.c_str(), "rb"));
     if (!in) return {kBuildCannotOpenMember, "cannot open " + source.string()};
     std::uint64_t written = 0;
     if (member.entry.name.ends_with(kCompressedSuffix)) {
-        if (!read_whole(in.get(), content, buffer))
-            return {kBuildCannotOpenMember, "cannot read " + source.string()};
-        if (content.empty()) {
-            written = std::fwrite(kEmptyStream, 1, sizeof kEmptyStream, out);
-        } else {
-            const std::vector<std::uint8_t> stream = codec::compress(content);
-            written = std::fwrite(stream.data(), 1, stream.size(), out);
-        }
+        if (BuildOutcome outcome = compress_member(in.get(), out, source, written);
+            outcome.code != kBuildDone)
+            return outcome;
     } else {
         while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get()))
             written += std::fwrite(buffer.data(), 1, got, out);
@@ -107,22 +139,25 @@ BuildOutcome write_member(std::FILE* out, const std::filesystem::path& source, C
     return {};
 }
 
-} // namespace
-
-BuildOutcome build_package(PackageState& state, const BuildRequest& request) {
+// The build; `temporary` names the package's temporary file while it exists, for the caller to remove
+// when an exception ends the build early.
+BuildOutcome build_unguarded(PackageState& state, const BuildRequest& request,
+                             std::filesystem::path& temporary) {
     std::vector<Chosen> chosen;
     if (BuildOutcome outcome = choose_members(request, chosen); outcome.code != kBuildDone) return outcome;
 
     // The package is written under a temporary name beside it and renamed when complete.
-    const std::filesystem::path temporary =
+    const std::filesystem::path part =
         request.package.parent_path() /
         ("." + request.package.filename().string() + "." + random_token(state.random) + ".part");
-    File out(std::fopen(temporary.c_str(), "wbx"));
+    File out(std::fopen(part.c_str(), "wbx"));
     if (!out) return {kBuildCannotCreate, "cannot create " + request.package.string()};
+    temporary = part;
     auto abandon = [&](BuildOutcome outcome) {
         out.reset();
         std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::filesystem::remove(part, ignored);
+        temporary.clear();
         return outcome;
     };
 
@@ -131,10 +166,9 @@ BuildOutcome build_package(PackageState& state, const BuildRequest& request) {
     std::fwrite(header.data(), 1, header.size(), out.get());
 
     std::vector<char> buffer(kCopyBufferSize);
-    std::vector<std::uint8_t> content;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         BuildOutcome outcome =
-            write_member(out.get(), request.folder / chosen[i].file_name, chosen[i], buffer, content);
+            write_member(out.get(), request.folder / chosen[i].file_name, chosen[i], buffer);
         if (outcome.code != kBuildDone) return abandon(std::move(outcome));
         entries[i] = chosen[i].entry;
     }
@@ -148,9 +182,27 @@ BuildOutcome build_package(PackageState& state, const BuildRequest& request) {
         return abandon({kBuildCannotCreate, "cannot write " + request.package.string()});
 
     std::error_code error;
-    std::filesystem::rename(temporary, request.package, error);
+    std::filesystem::rename(part, request.package, error);
     if (error) return abandon({kBuildCannotCreate, "cannot create " + request.package.string()});
+    temporary.clear();
     return {};
+}
+
+} // namespace
+
+BuildOutcome build_package(PackageState& state, const BuildRequest& request) {
+    std::filesystem::path temporary;
+    BuildOutcome outcome;
+    try {
+        return build_unguarded(state, request, temporary);
+    } catch (const std::bad_alloc&) {
+        outcome = {kBuildCannotCreate, "not enough memory to build " + request.package.string()};
+    } catch (const std::exception& error) {
+        outcome = {kBuildCannotCreate, "cannot build " + request.package.string() + ": " + error.what()};
+    }
+    std::error_code ignored;
+    if (!temporary.empty()) std::filesystem::remove(temporary, ignored);
+    return outcome;
 }
 
 } // namespace rova::package

@@ -115,6 +115,13 @@ bool x11_stack_below(std::uint64_t window, std::uint64_t sibling) {
     return true;
 }
 
+bool x11_display_opens() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
+
 std::uint64_t x11_find_window_by_title(std::string_view title) {
     Display* dpy = display();
     if (!dpy) return 0;

@@ -9,6 +9,8 @@
 
 namespace rova::platform {
 
+// The X server named by DISPLAY accepts a connection (asked before the application exists).
+bool x11_display_opens();
 // Places `window` directly below `sibling` in the stacking order (both top-level windows).
 bool x11_stack_below(std::uint64_t window, std::uint64_t sibling);
 // A top-level window of the display whose name is the text, or 0.

@@ -70,6 +70,16 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
     if (full == events.current_event && name != "load") return false;
 
     if (mode == RunMode::Now || events.line_cursor == -1) {
+        if (events.run_now_nesting >= limits::kRunNowNesting) {
+            // A cycle of events that start each other at once would exhaust the native stack: the
+            // event is refused and reported. The report's `error` event cannot start at this depth
+            // either; it waits and runs once the handlers have returned.
+            if (name == "error")
+                queue_event(engine, full, 0, window);
+            else
+                report_script_error(engine, msg::kEventsNestedTooDeep);
+            return false;
+        }
         const bool outermost = events.handler_nesting == 0;
         for (int entry : engine.image.handlers_of(full)) {
             if (engine.tracing) engine.host().show_author_line("event " + std::string(full));
@@ -78,7 +88,9 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
             events.event_window = window;
             ++events.handler_generation;
             ++events.handler_nesting;
+            ++events.run_now_nesting;
             run_handler_loop(engine);
+            --events.run_now_nesting;
             --events.handler_nesting;
             if (outermost) reset_after_outermost_handler(engine);
         }

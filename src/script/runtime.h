@@ -94,6 +94,7 @@ struct EventState {
     bool halt = false;                    // `app.close`: the handler loop returns after the current statement
     bool terminating = false;             // the call depth ran away: no more statements run
     int handler_nesting = 0;              // handler loops running, one inside another through run-now raises
+    int run_now_nesting = 0;              // of those, the ones a run-now raise started (bounded)
     std::uint64_t handler_generation = 0; // counts handler starts: a statement notices it was overtaken
     // Set from another thread (the run's time limit): the running handler stops before its next statement.
     const std::atomic<bool>* interrupt = nullptr;

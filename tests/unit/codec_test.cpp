@@ -1,5 +1,5 @@
 // Tests of the package codec: fixed streams, agreement with a literal encoder, round trips over awkward
-// sizes, the count-limit rebuild, damaged streams and the file forms.
+// sizes, the count-limit rebuild, damaged streams, streaming in pieces and the file forms.
 #include "package/codec.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "codec_reference.h"
 #include "package/codec_format.h"
+#include "package/codec_stream.h"
 #include "package/codec_tree.h"
 
 namespace rova::codec {
@@ -205,6 +206,111 @@ TEST(CodecDamage, FlippedBitsNeverOverrunTheStatedLength) {
             EXPECT_EQ(expanded.value().size(), input.size());
         }
     }
+}
+
+// ---- Streams in pieces ----
+
+// Hands out bytes in pieces of a fixed size and counts what it handed out.
+class PieceSource final : public ByteSource {
+  public:
+    PieceSource(const Bytes& bytes, std::size_t piece) : m_bytes(bytes), m_piece(piece) {}
+    std::span<const std::uint8_t> next_piece() override {
+        const std::size_t size = std::min(m_piece, m_bytes.size() - m_given);
+        const std::span<const std::uint8_t> piece(m_bytes.data() + m_given, size);
+        m_given += size;
+        return piece;
+    }
+    std::size_t given() const { return m_given; }
+
+  private:
+    const Bytes& m_bytes;
+    std::size_t m_piece;
+    std::size_t m_given = 0;
+};
+
+// Collects what it is given; refuses every write from the given one on (0: never).
+class CollectingSink final : public ByteSink {
+  public:
+    explicit CollectingSink(int refuse_from = 0) : m_refuse_from(refuse_from) {}
+    bool write(std::span<const std::uint8_t> bytes) override {
+        if (m_refuse_from != 0 && ++m_writes >= m_refuse_from) return false;
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    const Bytes& bytes() const { return m_bytes; }
+
+  private:
+    int m_refuse_from;
+    int m_writes = 0;
+    Bytes m_bytes;
+};
+
+// Bits and bytes cross piece boundaries at every offset; the stream must not change with the pieces.
+TEST(CodecPieces, SameStreamsAndBytesWhateverThePieceSize) {
+    Bytes input = wordy_bytes(70000, 71);
+    const Bytes noise = random_bytes(9000, 72);
+    input.insert(input.end(), noise.begin(), noise.end());
+    const Bytes stream = compress(input);
+    for (std::size_t piece : {1u, 2u, 7u, 8u, 9u, 15u, 4096u, 65536u, 1u << 20}) {
+        PieceSource source(input, piece);
+        CollectingSink compressed;
+        ASSERT_FALSE(
+            compress_stream(source, static_cast<std::uint32_t>(input.size()), compressed).is_error());
+        EXPECT_TRUE(compressed.bytes() == stream) << "pieces of " << piece;
+
+        PieceSource coded(stream, piece);
+        CollectingSink expanded;
+        ASSERT_FALSE(expand_stream(coded, expanded).is_error()) << "pieces of " << piece;
+        EXPECT_TRUE(expanded.bytes() == input) << "pieces of " << piece;
+    }
+}
+
+// What follows a stream stays unread, but for the piece the last bits came in.
+TEST(CodecPieces, ExpansionReadsNoFurtherThanItsStream) {
+    const Bytes input = wordy_bytes(20000, 73);
+    Bytes stream = compress(input);
+    const std::size_t stream_size = stream.size();
+    stream.resize(stream_size + (1 << 20), 0);
+    for (std::size_t piece : {1u, 100u, 4096u}) {
+        PieceSource source(stream, piece);
+        CollectingSink sink;
+        ASSERT_FALSE(expand_stream(source, sink).is_error());
+        EXPECT_TRUE(sink.bytes() == input);
+        EXPECT_LE(source.given(), stream_size + piece) << "pieces of " << piece;
+    }
+}
+
+TEST(CodecPieces, ProblemsAreToldApart) {
+    // Large enough that the output buffer fills several times.
+    const Bytes input = wordy_bytes(1500000, 74);
+    const Bytes stream = compress(input);
+
+    // A source shorter than announced: the stream is not complete.
+    const Bytes shorter(input.begin(), input.end() - 1);
+    PieceSource short_source(shorter, 4096);
+    CollectingSink ignored;
+    const Status cut = compress_stream(short_source, static_cast<std::uint32_t>(input.size()), ignored);
+    ASSERT_TRUE(cut.is_error());
+    EXPECT_EQ(cut.error().code, kStreamUnreadable);
+
+    // A sink that fails: both directions stop reading soon after, not at the end of the input.
+    for (bool compressing : {true, false}) {
+        const Bytes& from = compressing ? input : stream;
+        PieceSource source(from, 4096);
+        CollectingSink failing(1);
+        const Status status = compressing
+                                  ? compress_stream(source, static_cast<std::uint32_t>(input.size()), failing)
+                                  : expand_stream(source, failing);
+        ASSERT_TRUE(status.is_error()) << compressing;
+        EXPECT_EQ(status.error().code, kStreamUnwritable) << compressing;
+        EXPECT_LT(source.given(), from.size()) << compressing;
+    }
+
+    Bytes truncated(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    PieceSource damaged(truncated, 4096);
+    const Status ended = expand_stream(damaged, ignored);
+    ASSERT_TRUE(ended.is_error());
+    EXPECT_EQ(ended.error().code, kStreamDamaged);
 }
 
 class CodecFiles : public ::testing::Test {

@@ -47,6 +47,19 @@ std::string count_field(std::size_t count) {
     return std::to_string(count) + '\0';
 }
 
+// The codec stream of "abc".
+constexpr std::string_view kAbcStream{"\x1F\0\0\0\x03GHI", 8};
+
+// The first half of the stream of 300 KB of text: it expands to well over 64 KiB before it runs out.
+std::string half_of_a_long_stream() {
+    std::vector<std::uint8_t> text;
+    for (int i = 0; text.size() < 300000; ++i)
+        for (char c : "word " + std::to_string(i * 7919 % 1000) + " ")
+            text.push_back(static_cast<std::uint8_t>(c));
+    const std::vector<std::uint8_t> stream = codec::compress(text);
+    return std::string(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+}
+
 class PackageTest : public ::testing::Test {
   protected:
     PackageTest() {
@@ -218,7 +231,9 @@ TEST_F(PackageTest, MemberCountLimitOfTheBuilder) {
 }
 
 TEST_F(PackageTest, ReaderAcceptsUpTo5000Members) {
-    std::vector<RawMember> members(5000, {"0", "e.jpg", ""});
+    std::vector<RawMember> members;
+    for (int i = 0; i < 5000; ++i)
+        members.push_back({"0", "e" + std::to_string(i) + ".jpg", ""});
     write_file(package, raw_package(count_field(5000), members));
     EXPECT_TRUE(extract(scratch.folder("a")).done);
     members.push_back({"0", "e.jpg", ""});
@@ -285,14 +300,46 @@ TEST_F(PackageTest, RoundTripOfStoredAndCompressedMembers) {
 }
 
 TEST_F(PackageTest, CompressedMemberHoldsACodecStream) {
-    // Needs the codec.
+    // The builder compresses files in pieces; its stream is the one the codec makes of the whole.
+    std::string long_text;
+    for (int i = 0; long_text.size() < 200000; ++i)
+        long_text += std::to_string(i * 31 % 977) + (i % 9 == 0 ? "\n" : " ");
+    for (const std::string& content : {std::string("abc"), long_text, std::string()}) {
+        ScratchFolder local;
+        write_file(local / "member.txt", content);
+        ASSERT_EQ(build(local.path()).code, kBuildDone);
+        const std::vector<std::uint8_t> stream =
+            codec::compress(std::vector<std::uint8_t>(content.begin(), content.end()));
+        const std::string bytes = read_file(package);
+        EXPECT_TRUE(bytes.substr(305 + 57) == std::string(stream.begin(), stream.end())) << content.size();
+        EXPECT_EQ(trim_blanks(std::string_view(bytes).substr(305, 12)), std::to_string(stream.size()));
+    }
+}
+
+// A file whose size a stream header cannot state was packed as an empty, broken member before (after
+// reading it whole into memory); it is refused without being read.
+TEST_F(PackageTest, FileTooLargeToCompressIsRefused) {
     const auto folder = scratch.folder("src");
-    write_file(folder / "abc.txt", "abc");
+    write_file(folder / "small.txt", "small");
+    write_file(folder / "huge.txt", "");
+    std::error_code error;
+    std::filesystem::resize_file(folder / "huge.txt", std::uint64_t{1} << 32, error);
+    if (error) GTEST_SKIP() << "no sparse file of 4 GiB here: " << error.message();
+    const BuildOutcome outcome = build(folder);
+    EXPECT_EQ(outcome.code, kBuildCannotOpenMember);
+    EXPECT_NE(outcome.detail.find("huge.txt"), std::string::npos) << outcome.detail;
+    EXPECT_EQ(listing(scratch.path()), "runtime src");
+}
+
+// Files of the /proc kind say they are empty but are not: they are packed with what they hold.
+TEST_F(PackageTest, FileThatUnderstatesItsSizeIsPackedWhole) {
+    const auto folder = scratch.folder("src");
+    std::filesystem::create_symlink("/proc/self/status", folder / "status.txt");
+    ASSERT_EQ(std::filesystem::file_size(folder / "status.txt"), 0u);
     ASSERT_EQ(build(folder).code, kBuildDone);
-    const std::vector<std::uint8_t> stream = codec::compress(std::vector<std::uint8_t>{'a', 'b', 'c'});
-    const std::string bytes = read_file(package);
-    EXPECT_EQ(bytes.substr(305 + 57), std::string(stream.begin(), stream.end()));
-    EXPECT_EQ(trim_blanks(std::string_view(bytes).substr(305, 12)), std::to_string(stream.size()));
+    const auto out = scratch.folder("out");
+    ASSERT_TRUE(extract(out).done);
+    EXPECT_EQ(read_file(out / "status.txt").substr(0, 5), "Name:");
 }
 
 // ---- Extraction filter ----
@@ -339,6 +386,9 @@ TEST_F(PackageTest, DamagedPackagesFailWithoutWritingAnything) {
         {"empty size", raw_package(count_field(1), {{"", "a.jpg", "x"}})},
         {"size past the end", raw_package(count_field(2), {{"1", "a.jpg", "x"}, {"10", "b.jpg", "short"}})},
         {"huge size", raw_package(count_field(1), {{"999999999999", "a.jpg", "x"}})},
+        {"two members on one file", raw_package(count_field(2), {{"1", "a.jpg", "x"}, {"1", "a.jpg", "y"}})},
+        {"a stored and a compressed member on one file",
+         raw_package(count_field(2), {{"1", "a.txt", "x"}, {"8", "a.txt__", std::string(kAbcStream)}})},
     };
     for (const Case& c : cases) {
         ScratchFolder out;
@@ -386,6 +436,7 @@ TEST_F(PackageTest, DamagedCompressedMemberLeavesNoFileUnderItsName) {
         {"wrong marker", std::string("\x00\x00\x00\x00\x03xyz", 8)},
         {"shorter than a stream header", "\x1F"},
         {"length beyond any expansion", std::string("\x1F\x7F\xFF\xFF\xFF\x00", 6)},
+        {"stream cut after much was written", half_of_a_long_stream()},
     };
     for (const Case& c : cases) {
         ScratchFolder out;
@@ -394,6 +445,72 @@ TEST_F(PackageTest, DamagedCompressedMemberLeavesNoFileUnderItsName) {
         EXPECT_FALSE(extract(out.path()).done) << c.what;
         EXPECT_EQ(listing(out.path()), "") << c.what; // neither b.wav nor a temporary file
     }
+}
+
+// Which of two members on one file would land depended on thread timing: the table is refused before
+// anything is written, also when a filter selects only one of them and with two threads at work.
+TEST_F(PackageTest, MembersLandingOnOneFileRefuseTheWholeTable) {
+    write_file(package, raw_package(count_field(3), {{"2", "ok.jpg", "ok"},
+                                                     {"1", "b.txt", "x"},
+                                                     {"8", "b.txt__", std::string(kAbcStream)}}));
+    for (const char* filter : {"", "b.txt", "ok.jpg"}) {
+        ScratchFolder out;
+        const ExtractOutcome outcome = extract_package(state, {.package = package,
+                                                               .target = out.path(),
+                                                               .filter = filter,
+                                                               .tuning = {.parallel_threshold = 0}});
+        EXPECT_FALSE(outcome.done) << filter;
+        EXPECT_NE(outcome.problem.find("'b.txt'"), std::string::npos) << outcome.problem;
+        EXPECT_EQ(listing(out.path()), "") << filter;
+    }
+    EXPECT_TRUE(read_package_table(package).is_error());
+}
+
+// Small pieces put every piece boundary inside the members' bytes; a zero threshold brings in the second
+// thread. Neither may change a byte.
+TEST_F(PackageTest, PiecesAndThreadsDoNotChangeTheFiles) {
+    const auto folder = scratch.folder("src");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 6; ++i) {
+        std::string text;
+        for (int k = 0; text.size() < 20000u + 4000u * i; ++k)
+            text += "line " + std::to_string(k * (i + 3)) + " of file " + std::to_string(i) + "\n";
+        files.push_back({"f" + std::to_string(i) + (i % 3 == 2 ? ".jpg" : ".txt"), text});
+    }
+    files.push_back({"empty.txt", ""});
+    for (const auto& [name, bytes] : files)
+        write_file(folder / name, bytes);
+    ASSERT_EQ(build(folder).code, kBuildDone);
+    const ExtractTuning tunings[] = {{},
+                                     {.parallel_threshold = 0},
+                                     {.parallel_threshold = 0, .piece_size = 1},
+                                     {.parallel_threshold = 0, .piece_size = 7},
+                                     {.piece_size = 4096}};
+    for (const ExtractTuning& tuning : tunings) {
+        ScratchFolder out;
+        ASSERT_TRUE(extract_package(state, {.package = package, .target = out.path(), .tuning = tuning}).done)
+            << tuning.piece_size;
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(read_file(out / name), bytes) << name << " in pieces of " << tuning.piece_size;
+        EXPECT_EQ(listing(out.path()), "empty.txt f0.txt f1.txt f2.jpg f3.txt f4.txt f5.jpg");
+    }
+}
+
+// A member may declare far more bytes than memory holds, in a sparse file that costs nothing on disk.
+// Only the bytes its stream needs are read: the three bytes land, and memory stays small.
+TEST_F(PackageTest, HugeDeclaredMemberIsStreamedNotLoaded) {
+    constexpr std::uint64_t kDeclared = 900'000'000'000;
+    write_file(package,
+               raw_package(count_field(2), {{std::to_string(kDeclared), "big.txt__", std::string(kAbcStream)},
+                                            {std::to_string(kDeclared), "big.jpg", "stored"}}));
+    std::error_code error;
+    std::filesystem::resize_file(package, 305 + 2 * 57 + 2 * kDeclared, error);
+    if (error) GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+    const auto out = scratch.folder("out");
+    ASSERT_TRUE(extract_package(state, {.package = package, .target = out, .filter = "big.txt"}).done);
+    ASSERT_EQ(std::filesystem::file_size(out / "big.txt"), 3u);
+    EXPECT_EQ(read_file(out / "big.txt"), "abc");
+    EXPECT_EQ(listing(out), "big.txt");
 }
 
 TEST_F(PackageTest, ExtractionReplacesALinkInsteadOfWritingThroughIt) {
