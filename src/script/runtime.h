@@ -50,6 +50,15 @@ struct StatementState {
     std::string target_buffer; // an assignment target while its groups are expanded
     std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
     std::string read_scratch;        // a variable's value on its way into the buffer
+    // Group expansion reads an image line, or the statement moved into expand_input, and writes the
+    // expanded text to the statement's buffer, keeping the output positions of the groups still open:
+    // one pass, whatever the depth.
+    std::string expand_input;
+    std::vector<std::uint32_t> open_groups;
+    // Where the last escape byte was written to the output (npos: none since the expansion began). A
+    // group's content that starts after it holds no escapes.
+    std::size_t last_escape = std::string::npos;
+    std::string name_scratch; // a variable name from a group, unescaped
 };
 
 struct CallFrame {
