@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils openbox
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

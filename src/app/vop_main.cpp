@@ -1,11 +1,16 @@
 // Entry point of the author's tool: finds the sub-command and hands it the remaining arguments.
 #include "app/vop_commands.h"
+#include "base/version.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
+
+#ifndef ROVA_PROJECT_VERSION
+#define ROVA_PROJECT_VERSION "unknown"
+#endif
 
 namespace rova::vop {
 
@@ -17,25 +22,30 @@ int pack_command(std::span<const std::string_view> args);
 int unpack_command(std::span<const std::string_view> args);
 int info_command(std::span<const std::string_view> args);
 int run_command(std::span<const std::string_view> args);
+int install_command(std::span<const std::string_view> args);
+int uninstall_command(std::span<const std::string_view> args);
 
 namespace {
 
-constexpr SubCommandEntry kSubCommands[] = {
-    {"compile", compile_command, "vop compile SOURCE.z [-o IMAGE] [--strict]"},
-    {"compress", compress_command, "vop compress IN OUT"},
-    {"expand", expand_command, "vop expand IN OUT"},
-    {"pack", pack_command,
-     "vop pack FOLDER -o PACKAGE.vop [--family ID] [--object ID] [--parent ID] [--short TEXT] [--long TEXT] "
-     "[--sources] [--filter NAMES]"},
-    {"unpack", unpack_command, "vop unpack PACKAGE.vop -C FOLDER [--filter NAMES]"},
-    {"info", info_command, "vop info PACKAGE.vop"},
-    {"run", run_command, "vop run TARGET [--headless] [--timeout SECONDS] [--trace] [--log FILE]"},
+struct SubCommandEntry {
+    std::string_view name;
+    SubCommand run;
 };
 
-void print_usage(std::FILE* out) {
-    std::fprintf(out, "usage:\n");
-    for (const auto& entry : kSubCommands)
-        std::fprintf(out, "  %.*s\n", static_cast<int>(entry.usage.size()), entry.usage.data());
+constexpr SubCommandEntry kSubCommands[] = {
+    {"compile", compile_command}, {"pack", pack_command},         {"unpack", unpack_command},
+    {"info", info_command},       {"compress", compress_command}, {"expand", expand_command},
+    {"run", run_command},         {"install", install_command},   {"uninstall", uninstall_command},
+};
+
+// `vop SUB --help`: a --help before any -- asks for the sub-command's help (after --, it belongs to
+// the object `vop run` starts).
+bool asks_for_help(std::span<const std::string_view> args) {
+    for (std::string_view arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -45,22 +55,33 @@ int fail(std::string_view message) {
     return 1;
 }
 
+int usage_error(std::string_view message) {
+    std::fprintf(stderr, "vop: %.*s\n", static_cast<int>(message.size()), message.data());
+    return 2;
+}
+
 } // namespace rova::vop
 
 int main(int argc, char** argv) {
     using namespace rova::vop;
     if (argc < 2) {
-        print_usage(stderr);
+        print_overview(stderr);
         return 2;
     }
-    std::string_view name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        print_usage(stdout);
+    const std::string_view name = argv[1];
+    const std::vector<std::string_view> args(argv + 2, argv + argc);
+    if (name == "--help" || name == "-h") return print_help({});
+    if (name == "--version") {
+        std::printf("vop %s (engine version %s)\n", ROVA_PROJECT_VERSION, rova::kEngineVersion);
         return 0;
     }
-    std::vector<std::string_view> args(argv + 2, argv + argc);
+    if (name == "help") {
+        if (args.size() > 1) return usage_error("help takes one sub-command");
+        return print_help(args.empty() ? std::string_view() : args[0]);
+    }
     for (const auto& entry : kSubCommands) {
         if (entry.name != name) continue;
+        if (asks_for_help(args)) return print_help(name);
         // The sub-commands answer their own failures; what still escapes them (memory running out,
         // a file-system exception) ends the command with the same one-line message.
         try {
@@ -71,5 +92,7 @@ int main(int argc, char** argv) {
             return fail(std::string(name) + ": " + error.what());
         }
     }
-    return fail("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
+    if (name.starts_with("-"))
+        return usage_error("unknown option '" + std::string(name) + "' (try 'vop --help')");
+    return usage_error("unknown sub-command '" + std::string(name) + "' (try 'vop --help')");
 }

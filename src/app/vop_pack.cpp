@@ -10,6 +10,8 @@
 
 namespace rova::vop {
 
+int compile_command(std::span<const std::string_view> args);
+
 namespace {
 
 struct TextOption {
@@ -51,6 +53,48 @@ bool is_folder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+namespace fs = std::filesystem;
+
+constexpr std::string_view kImageName = "identity.zexe";
+constexpr std::string_view kSourceName = "identity.z";
+
+void warn(std::string_view message) {
+    std::fprintf(stderr, "vop: pack: warning: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+std::string lower_ascii_copy(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lowered;
+}
+
+// identity.z with no image beside it, or a newer one than the image: the image is made first.
+bool image_is_stale(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_regular_file(folder / kSourceName, error)) return false;
+    if (!fs::is_regular_file(folder / kImageName, error)) return true;
+    const auto source_time = fs::last_write_time(folder / kSourceName, error);
+    if (error) return false;
+    const auto image_time = fs::last_write_time(folder / kImageName, error);
+    return !error && source_time > image_time;
+}
+
+// What the package will miss: sub-folders are never packed, and a filter may leave the image out.
+// False when there is no script image at all.
+bool check_contents(const fs::path& folder, const std::string& filter) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_directory(error))
+            warn("sub-folder '" + printable(entry.path().filename().string()) +
+                 "' is not packed (a package holds files only)");
+    }
+    if (!fs::is_regular_file(folder / kImageName, error)) return false;
+    if (!filter.empty() && lower_ascii_copy(filter).find(kImageName) == std::string::npos)
+        warn("the filter leaves out identity.zexe: the package has no script image to run");
+    return true;
+}
+
 } // namespace
 
 int pack_command(std::span<const std::string_view> args) {
@@ -90,18 +134,31 @@ int pack_command(std::span<const std::string_view> args) {
             continue;
         }
         if (arg.starts_with("-") || folder)
-            return fail("pack: unexpected argument " + quoted(arg) +
-                        " (usage: vop pack FOLDER -o PACKAGE.vop ...)");
+            return usage_error("pack: unexpected argument " + quoted(arg) + " (try 'vop help pack')");
         folder = arg;
     }
     if (!folder || !output)
-        return fail("usage: vop pack FOLDER -o PACKAGE.vop [--family ID] [--object ID] [--parent ID] "
-                    "[--short TEXT] [--long TEXT] [--sources] [--filter NAMES]");
+        return usage_error("usage: vop pack FOLDER -o PACKAGE.vop [--family ID] [--object ID] [--parent ID] "
+                           "[--short TEXT] [--long TEXT] [--sources] [--filter NAMES]");
     request.folder = *folder;
     request.package = *output;
     if (!is_folder(request.folder)) return fail("pack: " + quoted(*folder) + " is not a folder");
-
+    // Without a family of its own the object is its own family: an empty family would register every
+    // engine a second time under the bare family name.
     PackageState state;
+    if (request.object_id.empty()) request.object_id = package::random_token(state.random);
+    if (request.family_id.empty()) request.family_id = request.object_id;
+    if (image_is_stale(request.folder)) {
+        const std::string source = (request.folder / kSourceName).string();
+        const std::string image = (request.folder / kImageName).string();
+        const std::string_view compile_args[] = {source, "-o", image};
+        if (compile_command(compile_args) != 0) return 1;
+    }
+    if (!check_contents(request.folder, request.filter))
+        return fail("pack: " + quoted(*folder) +
+                    " holds no identity.zexe (nor identity.z): a package needs " +
+                    "its script image; nothing written");
+
     const package::BuildOutcome outcome = package::create_package(state, request);
     if (outcome.code != package::kBuildDone)
         return fail("pack: " + printable(outcome.detail) + " (result " + std::to_string(outcome.code) + ")");

@@ -1,16 +1,17 @@
-// `vop run TARGET [engine options]`: compiles and packs as needed, then runs the engine on the package.
-// The engine lives no longer than this command, stop signals sent to it reach the engine, and the
-// temporary folder goes when the engine has ended (or, when this command was killed, at the next run).
+// `vop run TARGET [options] [-- parameters]`: compiles and packs as needed, then runs the engine on the
+// package.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/vop_commands.h"
+#include "app/vop_run.h"
 #include "platform/folder_lock.h"
 #include "platform/stop_signals.h"
 #include "platform/supervised_child.h"
@@ -24,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUsage = "usage: vop run TARGET [engine options]";
 constexpr std::string_view kTemporaryPrefix = "vop-run-";
 
 // A private temporary folder that removes itself, locked while this command lives.
@@ -53,12 +53,6 @@ class TemporaryFolder {
     platform::FolderLock m_lock;
 };
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
-
 bool compile_into(const fs::path& source, const fs::path& image) {
     const std::string source_text = source.string();
     const std::string image_text = image.string();
@@ -66,33 +60,21 @@ bool compile_into(const fs::path& source, const fs::path& image) {
     return compile_command(args) == 0;
 }
 
-bool pack_into(const fs::path& folder, const fs::path& package) {
+// The object and its family both take the run's identity.
+bool pack_into(const fs::path& folder, const fs::path& package, const std::string& object_id) {
     const std::string folder_text = folder.string();
     const std::string package_text = package.string();
-    const std::string_view args[] = {folder_text, "-o", package_text};
+    const std::string_view args[] = {folder_text, "-o", package_text, "--object", object_id};
     return pack_command(args) == 0;
 }
 
-// The engine beside this program.
-fs::path engine_program() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path("rovavudar") : self.parent_path() / "rovavudar";
-}
-
 // Runs the engine and waits for it; its exit code, 1 when it could not run, 128 + the signal when a stop
-// signal came before it started.
-int run_engine(const fs::path& package, std::span<const std::string_view> options) {
+// signal came before it started. The engine lives no longer than this command, and stop signals sent
+// to this command reach the engine.
+int run_engine(const std::vector<std::string>& words) {
     const std::string program = engine_program().string();
     std::vector<std::string> arguments{program};
-    // The author running an object sees its script errors on standard error, unless a log is asked for.
-    if (std::find(options.begin(), options.end(), "--log") == options.end()) {
-        arguments.emplace_back("--log");
-        arguments.emplace_back("-");
-    }
-    for (std::string_view option : options)
-        arguments.emplace_back(option);
-    arguments.push_back(package.string());
+    arguments.insert(arguments.end(), words.begin(), words.end());
     std::fflush(stdout);
     auto ended = platform::run_supervised(program, arguments);
     if (ended.is_error()) return fail("run: " + ended.error().message);
@@ -124,37 +106,68 @@ bool prepare_folder(const fs::path& folder, const fs::path& build) {
 
 } // namespace
 
+fs::path engine_program() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path("rovavudar") : self.parent_path() / "rovavudar";
+}
+
+std::vector<std::string> engine_words(const RunRequest& request, const fs::path& package) {
+    std::vector<std::string> words;
+    // The author running an object sees its script errors on standard error, unless a log is asked for.
+    if (std::find(request.engine_options.begin(), request.engine_options.end(), "--log") ==
+        request.engine_options.end()) {
+        words.emplace_back("--log");
+        words.emplace_back("-");
+    }
+    words.insert(words.end(), request.engine_options.begin(), request.engine_options.end());
+    if (request.kind != TargetKind::Package) {
+        words.push_back("--app-folder");
+        words.push_back(object_folder(request).string());
+    }
+    words.push_back(package.string());
+    if (!request.parameters.empty()) {
+        words.push_back("--");
+        words.insert(words.end(), request.parameters.begin(), request.parameters.end());
+    }
+    return words;
+}
+
+std::optional<fs::path> build_run_package(const RunRequest& request, const fs::path& temporary) {
+    std::error_code error;
+    const fs::path build = temporary / "object";
+    fs::remove_all(build, error);
+    fs::create_directory(build, error);
+    if (error) {
+        fail("run: cannot make a temporary folder: " + error.message());
+        return std::nullopt;
+    }
+    const std::string stem = request.target.stem().string();
+    const fs::path package = temporary / ((stem.empty() || stem == ".") ? "object.vop" : stem + ".vop");
+    if (request.kind == TargetKind::Folder) {
+        if (!prepare_folder(request.target, build)) return std::nullopt;
+    } else if (!compile_into(request.target, build / "identity.zexe")) {
+        return std::nullopt;
+    }
+    if (!pack_into(build, package, request.object_id)) return std::nullopt;
+    return package;
+}
+
 int run_command(std::span<const std::string_view> args) {
     // Held until the engine runs: a stop signal before then ends this command through its clean-up.
     platform::block_stop_signals();
-    if (args.empty() || args[0].empty() || args[0][0] == '-')
-        return fail(std::string("run: no target (") + std::string(kUsage) + ")");
-    const fs::path target = std::string(args[0]);
-    const auto options = args.subspan(1);
-    std::error_code error;
-    const std::string extension = lower(target.extension().string());
-
-    if (fs::is_regular_file(target, error) && extension == ".vop") return run_engine(target, options);
+    std::string problem;
+    std::optional<RunRequest> request = parse_run_arguments(args, problem);
+    if (!request) return usage_error("run: " + problem);
+    if (!settle_target(*request, problem)) return fail("run: " + problem);
+    if (request->kind == TargetKind::Package) return run_engine(engine_words(*request, request->target));
 
     TemporaryFolder temporary;
     if (temporary.path().empty()) return fail("run: cannot make a temporary folder");
-    const fs::path build = temporary.path() / "object";
-    fs::create_directory(build, error);
-    if (error) return fail("run: cannot make a temporary folder: " + error.message());
-    const std::string name = target.stem().string().empty() ? "object" : target.stem().string();
-    const fs::path package = temporary.path() / (name + ".vop");
-
-    if (fs::is_directory(target, error)) {
-        if (!prepare_folder(target, build)) return 1;
-    } else if (fs::is_regular_file(target, error) && extension == ".z") {
-        if (!compile_into(target, build / "identity.zexe")) return 1;
-    } else if (fs::exists(target, error)) {
-        return fail("run: '" + target.string() + "' is not a .z source, a folder or a .vop package");
-    } else {
-        return fail("run: '" + target.string() + "' does not exist");
-    }
-    if (!pack_into(build, package)) return 1;
-    return run_engine(package, options);
+    if (request->watch) return watch_and_run(*request, temporary.path());
+    const std::optional<fs::path> package = build_run_package(*request, temporary.path());
+    if (!package) return 1;
+    return run_engine(engine_words(*request, *package));
 }
 
 } // namespace rova::vop

@@ -33,6 +33,9 @@ inline constexpr std::size_t kParameterNameBytes = 60;
 inline constexpr std::size_t kEventNameBytes = 127;
 inline constexpr int kPendingEvents = 200;
 inline constexpr int kPendingCopiesOfOneName = 2;
+// Handlers started at once from inside other handlers (unload, error, load ...), one inside another:
+// each level holds a native handler loop, so a cycle of such events must end before the stack does.
+inline constexpr int kRunNowNesting = 64;
 
 inline constexpr int kWhileStack = 3'000;
 inline constexpr int kForStack = 3'000;

@@ -27,6 +27,8 @@ inline constexpr std::string_view kCannotAllocate =
 inline constexpr std::string_view kInvalidImage = "Invalid image.";
 inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
 inline constexpr std::string_view kCannotBeFound = " cannot be found.";
+inline constexpr std::string_view kEventsNestedTooDeep =
+    "Too many events started one inside another; the event was not run.";
 
 // Follows every field of an error report.
 inline constexpr std::string_view kReportSeparator = "\x5E\xA8\x7E\x5E\x7E";

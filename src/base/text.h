@@ -21,6 +21,9 @@ inline constexpr char kClose = '\x90';      // argument closer, and a closing pa
 inline constexpr char kGroupOpen = '\x0E';  // start of a nested group
 inline constexpr char kGroupClose = '\x0F'; // end of a nested group
 inline constexpr char kCondition = '\x10';  // first byte of a condition group
+// Makes the next byte literal text. Quoted source text and every text spliced into a statement carry
+// their marker bytes (and this byte) escaped, so that no text ever takes the shape of a statement.
+inline constexpr char kEscape = '\x1A';
 } // namespace marker
 
 } // namespace rova

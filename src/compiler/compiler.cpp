@@ -1,6 +1,7 @@
 // Compile line: the source form of one statement becomes its image line, in the documented order of steps.
 #include "compiler/compiler.h"
 
+#include "base/escape.h"
 #include "compiler/compiler_internal.h"
 
 namespace rova::compiler {
@@ -152,12 +153,19 @@ std::string join(const Statement& statement) {
     return line;
 }
 
-// Step 13: quotes go, and the quote stand-in becomes a real double quote.
+// Step 13: quotes go, and the quote stand-in becomes a real double quote. Quoted text keeps every
+// byte: one that the image would read as a marker (or the escape byte itself) is written escaped, so a
+// line without such bytes in quotes compiles as it always did.
 std::string finish(std::string_view line) {
     std::string out;
     out.reserve(line.size());
+    bool quoted = false;
     for (char c : line) {
-        if (c == kQuote) continue;
+        if (c == kQuote) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted && needs_escape(c)) out += marker::kEscape;
         out += c == kQuoteStandIn ? kQuote : c;
     }
     return out;

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "base/escape.h"
+
 namespace rova::compiler::detail {
 
 std::size_t skip_quoted(std::string_view text, std::size_t open) {
@@ -77,6 +79,14 @@ std::string normalise(std::string_view line) {
         // Deliberate: a tab is a blank everywhere outside quotes, so tab-indented lines (assignments
         // included) compile like space-indented ones. Line breaks cannot live inside an image line.
         if (c == ' ' || c == '\x08' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (needs_escape(c)) {
+            // A marker byte written in the source is part of a character (0x8E..0x90 end many UTF-8
+            // letters): it becomes quoted text, which keeps every byte.
+            out += kQuote;
+            out += c;
+            out += kQuote;
+            continue;
+        }
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
         else if (c == '(')

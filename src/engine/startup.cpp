@@ -54,6 +54,12 @@ class RunHooks {
     platform::Platform& m_platform;
 };
 
+// The object identifier from the package header; an object without one goes by its package's name.
+std::string window_class_of(const Engine& engine) {
+    if (!engine.package.header.object_id.empty()) return engine.package.header.object_id;
+    return engine.app.package_name.empty() ? std::string("rovavudar") : engine.app.package_name;
+}
+
 // The last of the run when the display is gone: the window system ends the process once this returns,
 // so the shutdown and the exit path's clean-up happen here.
 void end_without_display(Engine& engine, const fs::path& folder, platform::FolderLock& lock) {
@@ -75,7 +81,7 @@ std::string name_without_extension(const std::string& path) {
 }
 
 // The run itself, from the extracted package to the exit path. The Engine lives only here, so every
-// table goes when it returns.
+// table goes when it returns. kExitFatalStart when the package could not be run.
 int run_object(const StartupOptions& options, const std::string& package_path, platform::Platform& platform,
                EngineHost& host, PackageState& prepared, const package::ExtractOutcome& extracted,
                platform::FolderLock& lock) {
@@ -90,23 +96,30 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     std::error_code absolute_error;
     engine.package.package_path = fs::absolute(package_path, absolute_error);
     if (absolute_error) engine.package.package_path = package_path;
+    if (!options.app_folder.empty())
+        engine.package.app_folder = fs::absolute(options.app_folder, absolute_error);
     engine.app.package_name = name_without_extension(package_path);
     engine.app.parameters = options.parameters;
     engine.app.engine_program = options.engine_program;
 
     if (!extracted.done) {
-        std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
+        // Reported once, by the engine the person started: its retry stays quiet, so no message comes
+        // after the shell has its prompt back.
+        if (!options.quiet_failure)
+            std::fprintf(stderr, "rovavudar: %s: %s\n", package_path.c_str(), extracted.problem.c_str());
         const bool no_restart =
             options.parameters.size() > 1 && lower_copy(trimmed(options.parameters[1])) == "/norestart";
         if (!no_restart) {
             std::vector<std::string> arguments = options.engine_options;
+            arguments.push_back("--retry");
+            arguments.push_back("--"); // a package path may start with dashes
             arguments.push_back(package_path);
             arguments.push_back("/norestart");
             platform.start_process(options.engine_program, arguments);
         }
         if (!engine.package.working_folder_bare.empty())
             package::remove_working_folder(engine.package.working_folder_bare);
-        return 0;
+        return kExitFatalStart;
     }
 
     const fs::path folder = engine.package.working_folder_bare;
@@ -126,6 +139,11 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     RunHooks hooks(platform);
     platform.set_stop_request_hook([&stop] { stop.request(); });
     platform.set_display_lost_hook([&engine, &folder, &lock] { end_without_display(engine, folder, lock); });
+    // Every window of the object carries its identity, so the desktop tells objects apart; set before
+    // the first box of `initialize` can make a window. The application title starts empty here, so a
+    // title the script gives in `initialize` stays.
+    platform.set_window_class(window_class_of(engine));
+    platform.set_application_title("");
     auto image = ScriptImage::load_file(folder / "identity.zexe");
     if (image) {
         engine.image = image.release_value();
@@ -143,7 +161,6 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     try {
         if (stop.requested()) stop.on_requested(engine);
         if (!engine.statement.stop && image) {
-            platform.set_application_title("");
             create_main_window(engine);
             platform.set_application_events(&application_events);
             platform.set_idle_hook([&engine] { return run_idle_handler(engine); });
@@ -163,7 +180,7 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
         package::remove_working_folder(folder);
     else
         lock.keep_folder();
-    return 0;
+    return image ? kExitRan : kExitFatalStart;
 }
 
 } // namespace
@@ -226,12 +243,12 @@ int run_engine(const StartupOptions& options, platform::Platform& platform, Engi
     if (prepared.is_package) {
         if (!prepared.package_found) {
             fatal_message_box(messages, "Cannot find " + package_path + "##Engine version " + kEngineVersion);
-            return 0;
+            return kExitFatalStart;
         }
         if (prepared.runtime_folder.empty()) {
             fatal_message_box(messages,
                               "Cannot make a private runtime folder##" + prepared.runtime_folder_problem);
-            return 1;
+            return kExitFatalStart;
         }
         if (!prepared.runtime_folder_note.empty())
             std::fprintf(stderr, "rovavudar: %s; the runtime folder is %s\n",
@@ -243,7 +260,7 @@ int run_engine(const StartupOptions& options, platform::Platform& platform, Engi
         fatal_message_box(messages, std::string("rovAvudar version ") + kEngineVersion);
     else
         fatal_message_box(messages, "Cannot read this file : " + package_path);
-    return 0;
+    return kExitFatalStart;
 }
 
 } // namespace rova

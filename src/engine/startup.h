@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "package/package.h"
 #include "package/package_state.h"
 #include "platform/folder_lock.h"
@@ -15,7 +16,10 @@
 
 namespace rova {
 
-inline constexpr const char* kEngineVersion = "304";
+// The engine's exit statuses.
+inline constexpr int kExitRan = 0;        // the object ran and ended
+inline constexpr int kExitFatalStart = 1; // nothing ran: no package, a damaged one, no display...
+inline constexpr int kExitUsage = 2;      // the command line was not understood
 
 struct StartupOptions {
     std::vector<std::string> parameters;     // the package path (may be empty) and what follows it
@@ -24,7 +28,9 @@ struct StartupOptions {
     std::vector<std::string> engine_options; // the "--" options, passed on to a restarted engine
     int timeout_seconds = 0;                 // 0: no time limit
     bool trace = false;
-    bool show_errors = false; // every script error is printed on standard error as FILE:LINE: message
+    std::string app_folder;     // the object's own folder when it runs from a temporary package
+    bool quiet_failure = false; // the one retry after a failed extraction: the first engine reported it
+    bool show_errors = false;   // every script error is printed on standard error as FILE:LINE: message
 };
 
 // The package path when none is given: a program not named "rovavudar" runs the package of its own
@@ -49,8 +55,8 @@ struct StartupPreparation {
 // Reads nothing from the process environment itself: the caller passes it in, read beforehand.
 StartupPreparation prepare_startup(const StartupOptions& options, const RuntimeEnvironment& environment);
 
-// Runs one object from start to exit path. 0, also after the fatal boxes of a missing or unreadable
-// package; 1 when the engine cannot have a private runtime folder or cannot enter its working folder.
+// Runs one object from start to exit path: kExitRan, or kExitFatalStart after one message (also when
+// the engine cannot have a private runtime folder or cannot enter its working folder).
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host);
 // The same with the preparation already done.
 int run_engine(const StartupOptions& options, platform::Platform& platform, EngineHost& host,

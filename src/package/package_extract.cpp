@@ -259,14 +259,20 @@ ExtractOutcome extract_unguarded(PackageState& state, const ExtractRequest& requ
     if (request.register_instances) {
         if (state.runtime_folder.empty()) return failed("no runtime folder for the instance registrations");
         state.family_id = decoded.family_id;
-        Result<InstanceRegistration> object = InstanceRegistration::enter(
-            state.runtime_folder, std::string(kInstanceBaseName) + state.header.object_id);
-        if (object.is_error()) return failed(object.error().message);
-        Result<InstanceRegistration> family = InstanceRegistration::enter(
-            state.runtime_folder, std::string(kInstanceBaseName) + state.family_id);
-        if (family.is_error()) return failed(family.error().message);
-        state.object_instance = object.release_value();
-        state.family_instance = family.release_value();
+        // An empty identifier would register under the engines' own name, and a family named like
+        // its object under the object's: either way one engine would count twice.
+        if (!state.header.object_id.empty()) {
+            Result<InstanceRegistration> object = InstanceRegistration::enter(
+                state.runtime_folder, std::string(kInstanceBaseName) + state.header.object_id);
+            if (object.is_error()) return failed(object.error().message);
+            state.object_instance = object.release_value();
+        }
+        if (!state.family_id.empty() && state.family_id != state.header.object_id) {
+            Result<InstanceRegistration> family = InstanceRegistration::enter(
+                state.runtime_folder, std::string(kInstanceBaseName) + state.family_id);
+            if (family.is_error()) return failed(family.error().message);
+            state.family_instance = family.release_value();
+        }
     }
 
     // 3. The target folder.

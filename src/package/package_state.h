@@ -25,6 +25,7 @@ struct PackageState {
     std::string working_folder;           // ends with '/'; empty until start-up makes it
     std::string working_folder_bare;      // the same without the final '/'
     std::filesystem::path package_path;   // the running object's package; start-up sets it
+    std::filesystem::path app_folder;     // the object's own folder when it runs from elsewhere (vop run)
     std::filesystem::path runtime_folder; // the per-user folder that holds working folders
     RandomGenerator random;
     InstanceRegistration object_instance; // kInstanceBaseName + object id

@@ -78,6 +78,8 @@ class Form {
     virtual void set_taskbar_entry(bool on) = 0;
     virtual void set_no_activate(bool on) = 0;
     virtual void set_parent_form(Form* parent) = 0;
+    // Geometry speaks of the outer rectangle, frame included (a frameless window's is its client
+    // area): what a setter writes, the getters read back. `resize_to` alone sizes the client area.
     virtual void move_to(int left, int top) = 0;
     virtual void resize_to(int width, int height) = 0;
     virtual int left() const = 0;
@@ -105,6 +107,16 @@ class Form {
     // The window with its frame, and its client area in the same coordinates.
     virtual Rect frame_rect() const { return {left(), top(), width(), height()}; }
     virtual Rect client_rect() const { return frame_rect(); }
+    // Places and sizes the outer rectangle at once.
+    virtual void set_frame_rect(const Rect& outer) {
+        move_to(outer.left, outer.top);
+        resize_to(outer.width, outer.height);
+    }
+    // A frame that comes or changes after the window was placed (a window manager framing it once it
+    // is shown, a new border style) must not shift the window: this puts the outer rectangle back
+    // where it was placed, once per change of the frame. The idle pass calls it for every window;
+    // nothing happens when the frame did not change.
+    virtual void keep_frame_place() {}
     virtual void repaint_now() {}
     virtual bool is_enabled() const { return true; }
     virtual void set_enabled(bool) {}
@@ -214,6 +226,9 @@ class Platform {
     virtual Desktop& desktop() = 0;
     virtual BoxAnswer dialog(const DialogRequest& request) = 0;
 
+    // The class every window made from now on carries (WM_CLASS on X11), so the desktop tells objects
+    // apart.
+    virtual void set_window_class(std::string_view) {}
     virtual void set_application_title(std::string_view title) = 0;
     virtual std::string application_title() const = 0;
     virtual bool set_application_icon(const std::string& file) = 0;

@@ -83,21 +83,31 @@ QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(&events) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::gray);
     setPalette(palette);
-    QWidget::resize(0, 0);
+    // Placed from the start, so a window manager never chooses a place of its own when it is shown.
+    QWidget::setGeometry(0, 0, 0, 0);
     QObject::connect(&m_window_timer, &QTimer::timeout, this, [this] {
         if (m_events) m_events->window_timer();
     });
 }
 
 void QtForm::show() {
-    QWidget::show();
+    m_shown = true;
+    show_when_sized();
+}
+
+void QtForm::hide() {
+    m_shown = false;
+    QWidget::hide();
+}
+
+void QtForm::show_when_sized() {
+    if (m_shown && !QWidget::isVisible() && !geometry().isEmpty()) QWidget::show();
 }
 
 void QtForm::set_flag(Qt::WindowType flag, bool on) {
-    if (windowFlags().testFlag(flag) == on) return; // a change of flags makes a new native window
-    const bool was_visible = isVisible();
-    setWindowFlag(flag, on); // hides a top-level window: show it again
-    if (was_visible) QWidget::show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    change_flags(flags);
 }
 
 void QtForm::set_stay_on_top(bool on) {
@@ -106,13 +116,10 @@ void QtForm::set_stay_on_top(bool on) {
 
 void QtForm::set_taskbar_entry(bool on) {
     if (parentWidget()) return;
-    const bool was_visible = isVisible();
     Qt::WindowFlags flags = windowFlags();
     flags &= ~Qt::WindowType_Mask;
     flags |= on ? Qt::Window : Qt::Tool;
-    if (flags == windowFlags()) return;
-    setWindowFlags(flags);
-    if (was_visible) QWidget::show();
+    change_flags(flags);
 }
 
 void QtForm::set_no_activate(bool on) {
@@ -122,9 +129,12 @@ void QtForm::set_no_activate(bool on) {
 
 void QtForm::set_parent_form(Form* parent) {
     auto* widget = dynamic_cast<QtForm*>(parent);
-    const bool was_visible = isVisible();
+    const bool was_visible = m_shown;
     setParent(widget, widget ? Qt::Widget : (Qt::FramelessWindowHint | Qt::Tool));
-    if (was_visible) QWidget::show();
+    if (was_visible) show_when_sized();
+    // Coordinates change their meaning with the parent: the place to keep is where the window is now.
+    m_placed = frame_rect();
+    m_placed_margins = frame_margins();
 }
 
 void QtForm::set_window_timer(int interval_ms) {

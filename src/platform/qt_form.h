@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,18 +16,18 @@ class QtForm final : public QWidget, public Form {
     explicit QtForm(FormEvents& events);
 
     void show() override;
-    void hide() override { QWidget::hide(); }
-    bool is_visible() const override { return QWidget::isVisible(); }
+    void hide() override;
+    bool is_visible() const override { return m_shown; }
     void set_stay_on_top(bool on) override;
     void set_taskbar_entry(bool on) override;
     void set_no_activate(bool on) override;
     void set_parent_form(Form* parent) override;
-    void move_to(int left, int top) override { QWidget::move(left, top); }
-    void resize_to(int width, int height) override { QWidget::resize(width, height); }
-    int left() const override { return QWidget::x(); }
-    int top() const override { return QWidget::y(); }
-    int width() const override { return QWidget::width(); }
-    int height() const override { return QWidget::height(); }
+    void move_to(int left, int top) override;
+    void resize_to(int width, int height) override;
+    int left() const override { return frame_rect().left; }
+    int top() const override { return frame_rect().top; }
+    int width() const override { return frame_rect().width; }
+    int height() const override { return frame_rect().height; }
     void take_focus() override { QWidget::setFocus(); }
     void set_window_timer(int interval_ms) override;
     bool ensure_canvas() override;
@@ -47,6 +48,8 @@ class QtForm final : public QWidget, public Form {
     void set_window_state(WindowState state) override;
     Rect frame_rect() const override;
     Rect client_rect() const override;
+    void set_frame_rect(const Rect& outer) override;
+    void keep_frame_place() override;
     void repaint_now() override;
     bool is_enabled() const override { return QWidget::isEnabled(); }
     void set_enabled(bool on) override { QWidget::setEnabled(on); }
@@ -74,6 +77,23 @@ class QtForm final : public QWidget, public Form {
 
   private:
     void set_flag(Qt::WindowType flag, bool on);
+    // New window flags without a new native window where the platform allows it; the outer rectangle
+    // stays where it was.
+    void change_flags(Qt::WindowFlags flags);
+    // The frame's thickness as the window system reports it now; none for a child or a window that
+    // is not on the screen yet.
+    QMargins frame_margins() const;
+    // Puts the client area where the outer rectangle wants it with the frame known now.
+    void place_client_for(const Rect& outer);
+
+    // Shows the window once it has a size. Qt keeps a window of no size off the screen and takes it
+    // off again when a size becomes 0, telling the window manager so; a window manager that gets that
+    // word together with the window's first map can lose the window for good.
+    void show_when_sized();
+
+    bool m_shown = false;      // shown as far as the engine knows, even while it has no size yet
+    Rect m_placed;             // the outer rectangle as the engine last placed or sized it
+    QMargins m_placed_margins; // the frame it was placed with
 
     FormEvents* m_events; // none once detached: the form reports nothing more
     QTimer m_window_timer;

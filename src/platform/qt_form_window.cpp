@@ -49,7 +49,6 @@ std::uint64_t QtForm::native_handle() {
 
 void QtForm::set_border_style(BorderStyle style) {
     if (parentWidget()) return; // a child window has no frame of its own
-    const bool was_visible = isVisible();
     Qt::WindowFlags flags = windowFlags();
     // The taskbar entry (window or tool window) stays as it is, unless the style names a tool window.
     const Qt::WindowType kept = (flags & Qt::WindowType_Mask) == Qt::Window ? Qt::Window : Qt::Tool;
@@ -74,21 +73,18 @@ void QtForm::set_border_style(BorderStyle style) {
         flags |= Qt::Tool | Qt::MSWindowsFixedSizeDialogHint;
         break;
     }
-    setWindowFlags(flags);
-    if (was_visible) QWidget::show();
+    change_flags(flags);
 }
 
 void QtForm::set_border_icons(bool system, bool minimize, bool maximize, bool help) {
     if (parentWidget()) return;
-    const bool was_visible = isVisible();
     Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     flags.setFlag(Qt::WindowSystemMenuHint, system);
     flags.setFlag(Qt::WindowCloseButtonHint, system);
     flags.setFlag(Qt::WindowMinimizeButtonHint, minimize);
     flags.setFlag(Qt::WindowMaximizeButtonHint, maximize);
     flags.setFlag(Qt::WindowContextHelpButtonHint, help);
-    setWindowFlags(flags);
-    if (was_visible) QWidget::show();
+    change_flags(flags);
 }
 
 WindowState QtForm::window_state() const {
@@ -103,14 +99,6 @@ void QtForm::set_window_state(WindowState state) {
     if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
     if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
     setWindowState(states);
-}
-
-Rect QtForm::frame_rect() const {
-    return rect_of(frameGeometry());
-}
-
-Rect QtForm::client_rect() const {
-    return rect_of(geometry());
 }
 
 void QtForm::repaint_now() {

@@ -71,7 +71,8 @@ QMessageBox::StandardButton standard_button(BoxAnswer answer) {
 class QtPlatform final : public Platform {
   public:
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
-        if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (headless)
+            setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_app->display_lost = [this] { on_display_lost(); };
@@ -198,6 +199,13 @@ class QtPlatform final : public Platform {
         return BoxAnswer::Cancel;
     }
 
+    void set_window_class(std::string_view name) override {
+        // Qt names each native window after these when it makes it: instance and class alike.
+        const QString shown = shown_text(name);
+        QCoreApplication::setApplicationName(shown);
+        qputenv("RESOURCE_NAME", shown.toLocal8Bit());
+    }
+
     void set_application_title(std::string_view title) override {
         m_title.assign(title);
         QApplication::setApplicationDisplayName(shown_text(title));
@@ -283,22 +291,20 @@ class QtPlatform final : public Platform {
 
 } // namespace
 
+std::string display_problem(bool headless) {
+    if (headless) return {};
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty() && !chosen.startsWith("xcb")) return {}; // offscreen, wayland...: Qt's own word
+    if (chosen.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty()) return {};
+    const QByteArray x_display = qgetenv("DISPLAY");
+    if (x_display.isEmpty()) return "no display: use --headless";
+    if (!x11_display_opens()) return "cannot open display '" + x_display.toStdString() + "': use --headless";
+    return {};
+}
+
 std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless) {
     return std::make_unique<QtPlatform>(argc, argv, headless);
 }
 
-std::string display_problem(bool headless) {
-    if (headless) return {};
-    const char* requested = std::getenv("QT_QPA_PLATFORM");
-    const std::string_view platform = requested ? requested : "";
-    if (platform.empty()) {
-        // Qt may choose Wayland by itself there; it reports its own failure.
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (wayland && *wayland) return {};
-    } else if (platform.substr(0, 3) != "xcb") {
-        return {};
-    }
-    return x11_display_problem(nullptr);
-}
 
 } // namespace rova::platform

@@ -12,9 +12,8 @@ namespace rova::platform {
 // and dialogs take their default answer. Call once, on the main thread.
 std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless);
 
-// Why the platform could not start: the display it would connect to cannot be reached. Empty when it
-// can (and always when headless, or when Qt is asked for a platform other than xcb). Call before
-// make_qt_platform, which ends the process when it cannot connect.
+// Why the platform could not start (no display to connect to), asked before make_qt_platform, which
+// would abort; empty when it can start.
 std::string display_problem(bool headless);
 
 } // namespace rova::platform

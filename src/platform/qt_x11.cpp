@@ -118,6 +118,13 @@ bool x11_stack_below(std::uint64_t window, std::uint64_t sibling) {
     return true;
 }
 
+bool x11_display_opens() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
+
 std::uint64_t x11_find_window_by_title(std::string_view title) {
     Display* dpy = display();
     if (!dpy) return 0;
@@ -173,15 +180,6 @@ bool x11_connection_broken() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     return connection != nullptr && xcb_connection_has_error(connection) != 0;
-}
-
-std::string x11_display_problem(const char* display_name) {
-    const char* shown = display_name && *display_name ? display_name : std::getenv("DISPLAY");
-    if (shown == nullptr || *shown == '\0') return "no display is set (DISPLAY is empty)";
-    Display* display = XOpenDisplay(shown);
-    if (display == nullptr) return std::string("cannot connect to the display ") + shown;
-    XCloseDisplay(display);
-    return {};
 }
 
 } // namespace rova::platform

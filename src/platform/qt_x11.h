@@ -10,6 +10,8 @@
 
 namespace rova::platform {
 
+// The X server named by DISPLAY accepts a connection (asked before the application exists).
+bool x11_display_opens();
 // Places `window` directly below `sibling` in the stacking order (both top-level windows).
 bool x11_stack_below(std::uint64_t window, std::uint64_t sibling);
 // A top-level window of the display whose name is the text, or 0.
@@ -20,7 +22,5 @@ std::optional<bool> x11_key_down(int virtual_key);
 std::optional<bool> x11_key_toggled(int virtual_key);
 // The application's X connection has failed (the server went away).
 bool x11_connection_broken();
-// Empty when an X server answers at the display (DISPLAY when empty), else why not.
-std::string x11_display_problem(const char* display_name);
 
 } // namespace rova::platform

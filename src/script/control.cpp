@@ -2,6 +2,7 @@
 // cursor; the handler loop then advances it by one.
 #include <cstring>
 
+#include "base/escape.h"
 #include "base/messages.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
@@ -254,7 +255,7 @@ TextResult return_command(Runtime& engine) {
         std::size_t after =
             std::min<std::size_t>(static_cast<std::size_t>(frame.group_end) + 1, saved.size());
         st.buffer.assign(saved, 0, start);
-        st.buffer += value;
+        append_escaped(st.buffer, value); // a returned value is text, never part of the statement's shape
         st.buffer.append(saved, after, std::string::npos);
         st.repeat = true;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/escape.h"
 #include "base/messages.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
@@ -69,6 +70,16 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
     if (full == events.current_event && name != "load") return false;
 
     if (mode == RunMode::Now || events.line_cursor == -1) {
+        if (events.run_now_nesting >= limits::kRunNowNesting) {
+            // A cycle of events that start each other at once would exhaust the native stack: the
+            // event is refused and reported. The report's `error` event cannot start at this depth
+            // either; it waits and runs once the handlers have returned.
+            if (name == "error")
+                queue_event(engine, full, 0, window);
+            else
+                report_script_error(engine, msg::kEventsNestedTooDeep);
+            return false;
+        }
         const bool outermost = events.handler_nesting == 0;
         for (int entry : engine.image.handlers_of(full)) {
             if (engine.tracing) engine.host().show_author_line("event " + std::string(full));
@@ -77,7 +88,9 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
             events.event_window = window;
             ++events.handler_generation;
             ++events.handler_nesting;
+            ++events.run_now_nesting;
             run_handler_loop(engine);
+            --events.run_now_nesting;
             --events.handler_nesting;
             if (outermost) reset_after_outermost_handler(engine);
         }
@@ -98,7 +111,7 @@ void run_handler_loop(Runtime& engine) {
             return;
         }
         // A line without groups is split where it stands; a line whose groups are all plain variable
-        // reads is put together piece by piece; any other line is expanded in the statement buffer.
+        // reads is put together piece by piece; any other line is expanded into the statement buffer.
         const int line = events.line_cursor;
         if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
             st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
@@ -107,7 +120,6 @@ void run_handler_loop(Runtime& engine) {
             ready = image.statement(line);
         else if (!image.plain_read_pieces(line).empty())
             ready = join_plain_reads(engine, line);
-        if (!ready) overwrite(st.buffer, image.statement(line));
         if (engine.tracing)
             engine.host().trace_statement(line,
                                           source_place(engine, line) + ": " + line_source_form(engine, line));
@@ -115,8 +127,10 @@ void run_handler_loop(Runtime& engine) {
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
         st.group_start = -1;
-        TextResult result = ready ? split_and_dispatch(engine, *ready, TextPlace::Stable)
-                                  : evaluate_statement(engine, st.buffer);
+        TextResult result =
+            ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                       image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
+                  : evaluate_line(engine, line);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;
@@ -139,8 +153,10 @@ void run_handler_loop(Runtime& engine) {
             } else {
                 std::string& target = st.target_buffer;
                 overwrite(target, image.target(cursor));
-                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target))
+                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target)) {
+                    unescape(target); // a name put together from values holds them escaped
                     set_variable(engine, target, *result);
+                }
             }
         }
         if (events.line_cursor == -1 || events.halt) return;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <optional>
 
+#include "base/escape.h"
 #include "base/limits.h"
 #include "base/text.h"
 #include "base/text_copy.h"
+#include "base/utf8.h"
 
 namespace rova {
 
@@ -254,11 +256,31 @@ std::string integer_to_text(std::int32_t value) {
     return std::string(buffer, integer_to_chars(value, buffer));
 }
 
+namespace {
+
+// From `at` on (a character boundary of both), the two valid texts compared by upper-cased code point.
+int compare_characters_ignoring_case(std::string_view a, std::string_view b, std::size_t at) {
+    std::size_t i = at;
+    std::size_t j = at;
+    while (i < a.size() && j < b.size()) {
+        char32_t x = utf8::to_upper(utf8::decode(a, i));
+        char32_t y = utf8::to_upper(utf8::decode(b, j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i == a.size() && j == b.size()) return 0;
+    return i == a.size() ? -1 : 1;
+}
+
+} // namespace
+
 int compare_texts_ignoring_case(std::string_view a, std::string_view b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
+        // Letters beyond ASCII: two UTF-8 texts go on by character, anything else by byte.
+        if (((x | y) & 0x80u) && utf8::is_valid(a) && utf8::is_valid(b))
+            return compare_characters_ignoring_case(a, b, i);
         if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
         if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
         if (x != y) return x < y ? -1 : 1;
@@ -267,35 +289,69 @@ int compare_texts_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-ConditionOutcome evaluate_condition_outcome(std::string_view text) {
+namespace {
+
+// A side of a comparison without its escapes, in a caller's buffer of kComparisonBytes bytes (the
+// comparison's length without escapes is within that limit).
+std::string_view unescaped_side(std::string_view side, char* buffer) {
+    if (side.find(marker::kEscape) == std::string_view::npos) return side;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < side.size(); ++i) {
+        if (side[i] == marker::kEscape && ++i == side.size()) break;
+        buffer[length++] = side[i];
+    }
+    return std::string_view(buffer, length);
+}
+
+} // namespace
+
+ConditionOutcome evaluate_condition_outcome(std::string_view text, Escapes escapes) {
     if (text.empty()) return ConditionOutcome::Empty;
+    const bool honoured = escapes == Escapes::Honoured;
     bool result = false;
     char joiner = 0; // the separator before the comparison being read; 0 for the first
     int comparisons = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
+        // One comparison: up to the next joiner; an escaped byte is never a joiner or an operator.
         std::size_t end = start;
-        while (end < text.size() && text[end] != condition_op::kAnd && text[end] != condition_op::kOr)
-            ++end;
-        std::string_view comparison = text.substr(start, end - start);
-        if (comparison.size() > limits::kComparisonBytes || ++comparisons > limits::kComparisons)
-            return ConditionOutcome::OverLimit;
-
+        std::size_t escaped = 0;
         std::size_t op_at = std::string_view::npos;
         int operators = 0;
-        for (std::size_t i = 0; i < comparison.size(); ++i) {
-            if (is_operator_byte(comparison[i])) {
+        while (end < text.size()) {
+            char c = text[end];
+            if (honoured && c == marker::kEscape) {
+                ++escaped;
+                end = end + 2 < text.size() ? end + 2 : text.size();
+                continue;
+            }
+            if (c == condition_op::kAnd || c == condition_op::kOr) break;
+            if (is_operator_byte(c)) {
                 ++operators;
-                op_at = i;
+                op_at = end;
+            }
+            ++end;
+        }
+        std::string_view comparison = text.substr(start, end - start);
+        if (comparison.size() - escaped > limits::kComparisonBytes || ++comparisons > limits::kComparisons)
+            return ConditionOutcome::OverLimit;
+
+        bool value;
+        if (operators > 1) return ConditionOutcome::Malformed;
+        if (escaped == 0) {
+            value = operators == 0 ? comparison == "1"
+                                   : compare(text.substr(start, op_at - start), text[op_at],
+                                             text.substr(op_at + 1, end - op_at - 1));
+        } else {
+            char left[limits::kComparisonBytes];
+            char right[limits::kComparisonBytes];
+            if (operators == 0) {
+                value = unescaped_side(comparison, left) == "1";
+            } else {
+                value = compare(unescaped_side(text.substr(start, op_at - start), left), text[op_at],
+                                unescaped_side(text.substr(op_at + 1, end - op_at - 1), right));
             }
         }
-        bool value;
-        if (operators == 0)
-            value = comparison == "1";
-        else if (operators == 1)
-            value = compare(comparison.substr(0, op_at), comparison[op_at], comparison.substr(op_at + 1));
-        else
-            return ConditionOutcome::Malformed;
 
         if (joiner == 0)
             result = value;

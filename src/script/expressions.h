@@ -51,10 +51,15 @@ enum class ConditionOutcome : int {
     Malformed = -3, // a comparison with two or more operators
 };
 
-// Evaluates a compiled condition (the bytes after the condition marker, inner groups already spliced).
-ConditionOutcome evaluate_condition_outcome(std::string_view text);
+// Whether a condition text carries escaped bytes: a condition group inside a statement does (its
+// spliced values and quoted texts are escaped there); a text a script hands over as an argument does not.
+enum class Escapes { Absent, Honoured };
 
-// Case-insensitive (ASCII) comparison of unsigned bytes; a prefix is the smaller. <0, 0, >0.
+// Evaluates a compiled condition (the bytes after the condition marker, inner groups already spliced).
+ConditionOutcome evaluate_condition_outcome(std::string_view text, Escapes escapes = Escapes::Absent);
+
+// Case-insensitive comparison; a prefix is the smaller. <0, 0, >0. Two valid UTF-8 texts are compared
+// by code point with every letter upper-cased; otherwise by unsigned byte with ASCII letters upper-cased.
 int compare_texts_ignoring_case(std::string_view a, std::string_view b);
 
 } // namespace rova

@@ -1,8 +1,10 @@
 // Statement evaluation and dispatch: expand groups, split into fields, run the domain, call functions.
 #include "script/interpreter.h"
 
+#include <array>
 #include <cstring>
 
+#include "base/escape.h"
 #include "base/messages.h"
 #include "base/text_copy.h"
 #include "script/events.h"
@@ -15,80 +17,182 @@ namespace rova {
 
 namespace {
 
-// Replaces buf[a..b] (both included, b may be the end) by the replacement. False when the statement
-// would outgrow the statement buffer.
-bool splice(std::string& buf, std::size_t a, std::size_t b, std::string_view replacement) {
-    std::size_t removed = (b < buf.size() ? b + 1 : buf.size()) - a;
-    std::size_t old_size = buf.size();
-    std::size_t new_size = old_size - removed + replacement.size();
-    if (new_size > limits::kStatementBytes) return false;
-    std::size_t tail = old_size - a - removed;
-    if (new_size > old_size) buf.resize(new_size);
-    char* data = buf.data();
-    if (replacement.size() != removed && tail != 0)
-        std::memmove(data + a + replacement.size(), data + a + removed, tail);
-    if (!replacement.empty()) std::memcpy(data + a, replacement.data(), replacement.size());
-    if (new_size < old_size) buf.resize(new_size);
+// The bytes group expansion stops at: the two group markers and the escape byte.
+constexpr std::array<bool, 256> kExpansionBytes = [] {
+    std::array<bool, 256> bytes{};
+    bytes[static_cast<unsigned char>(marker::kGroupOpen)] = true;
+    bytes[static_cast<unsigned char>(marker::kGroupClose)] = true;
+    bytes[static_cast<unsigned char>(marker::kEscape)] = true;
+    return bytes;
+}();
+
+// How a group ends: at its closer (the unread rest of the statement follows in the input), or at the
+// end of the statement (a group never closed).
+enum class GroupEnd { Closer, StatementEnd };
+
+// What an expansion reads: an image line (which never changes) or the statement moved into
+// expand_input. A dispatch that ran an expansion of its own may have taken expand_input over: then the
+// input is no longer there to read.
+struct ExpansionInput {
+    std::string_view text;
+    const std::string* owner = nullptr; // expand_input, or nothing for an image line
+    bool intact() const {
+        return owner == nullptr || (owner->data() == text.data() && owner->size() == text.size());
+    }
+};
+
+// Replaces the group that starts at `open` in out (its content runs to the output's end) by its text,
+// escaped. `rest_from` is where the unread input goes on. False when the statement must not go on.
+// Side effects: dispatches the group's statement (which may enter a script function, report errors or
+// run handlers).
+bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input, std::size_t open,
+                  GroupEnd end, std::size_t rest_from, std::uint64_t generation) {
+    StatementState& st = engine.statement;
+    if (engine.events.interrupted()) return false;
+    std::string_view content(out.data() + open + 1, out.size() - open - 1);
+
+    // Escapes can only be in the content when one was written after the opener.
+    const Escapes escapes =
+        st.last_escape != std::string::npos && st.last_escape > open ? Escapes::Honoured : Escapes::Absent;
+    std::string_view replacement;
+    TextResult result;
+    if (!content.empty() && content[0] == marker::kCondition) {
+        ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1), escapes);
+        if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
+            report_script_error(engine, msg::kBadCondition);
+            if (engine.events.handler_generation != generation) return false;
+        }
+        replacement = truth_text(outcome == ConditionOutcome::True);
+    } else if (!content.empty() && content[0] == '&') {
+        std::string_view name = content.substr(1);
+        if (escapes == Escapes::Honoured && has_escape(name)) {
+            st.name_scratch.assign(name);
+            unescape(st.name_scratch);
+            name = st.name_scratch;
+        }
+        std::string& value = st.read_scratch;
+        if (!read_variable(engine, name, value)) value.clear();
+        if (engine.events.handler_generation != generation) return false;
+        replacement = value;
+    } else {
+        st.group_start = static_cast<int>(open);
+        st.group_end = static_cast<int>(out.size());
+        const int depth = engine.calls.depth;
+        result = split_and_dispatch(engine, content, TextPlace::Transient, escapes);
+        if (engine.events.handler_generation != generation) {
+            st.abort = false;
+            return false;
+        }
+        if (st.abort) {
+            st.abort = false;
+            // A script function was entered: its return puts the value in this group's place and
+            // evaluates the statement again, so the frame keeps the whole statement as it stands: the
+            // call saved the output up to this group's content, the closer and the unread rest follow.
+            CallStack& calls = engine.calls;
+            if (st.repeat && calls.depth == depth + 1 &&
+                calls.depth < static_cast<int>(calls.frames.size()) &&
+                !calls.frames[static_cast<std::size_t>(calls.depth)].refused && end == GroupEnd::Closer &&
+                input.intact() && rest_from <= input.text.size()) {
+                std::string& saved = calls.frames[static_cast<std::size_t>(calls.depth)].saved_statement;
+                saved += marker::kGroupClose;
+                saved.append(input.text.substr(rest_from));
+            }
+            return false;
+        }
+        if (result) replacement = *result;
+    }
+    // The dispatch may have run statements of its own; never trust the buffers to be as before.
+    if (out.size() < open || !input.intact()) return false;
+    const std::size_t rest =
+        end == GroupEnd::Closer && rest_from < input.text.size() ? input.text.size() - rest_from : 0;
+    bool fits = open + replacement.size() + rest <= limits::kStatementBytes;
+    if (fits) {
+        out.resize(open);
+        if (append_escaped(out, replacement)) st.last_escape = out.size() - 1;
+        fits = out.size() + rest <= limits::kStatementBytes;
+    }
+    if (!fits) {
+        report_script_error(engine, msg::kSyntaxCheck);
+        return false;
+    }
     return true;
+}
+
+// One pass from left to right: bytes are copied to the output, an opener's output position is pushed,
+// and a closer replaces the innermost open group by its text. A replacement is escaped, so the scan
+// never needs to look at it again: innermost first, left to right, in time linear in the statement.
+bool expand_into(Runtime& engine, const ExpansionInput& input, std::string& out) {
+    StatementState& st = engine.statement;
+    st.group_start = -1;
+    const std::uint64_t generation = engine.events.handler_generation;
+    out.clear();
+    st.open_groups.clear();
+    st.last_escape = std::string::npos;
+
+    const char* const bytes = input.text.data();
+    const std::size_t size = input.text.size();
+    std::size_t i = 0;
+    bool stray_closer = false;
+    while (i < size) {
+        std::size_t j = i;
+        while (j < size && !kExpansionBytes[static_cast<unsigned char>(bytes[j])])
+            ++j;
+        out.append(bytes + i, j - i);
+        if (j == size) break;
+        if (bytes[j] == marker::kEscape) {
+            std::size_t length = j + 1 < size ? 2 : 1;
+            st.last_escape = out.size();
+            out.append(bytes + j, length);
+            i = j + length;
+        } else if (bytes[j] == marker::kGroupOpen) {
+            st.open_groups.push_back(static_cast<std::uint32_t>(out.size()));
+            out += marker::kGroupOpen;
+            i = j + 1;
+        } else if (st.open_groups.empty()) {
+            // deliberate: a closer without an opener ends the expansion; the rest stays as it is.
+            out.append(bytes + j, size - j);
+            stray_closer = true;
+            break;
+        } else {
+            std::size_t open = st.open_groups.back();
+            st.open_groups.pop_back();
+            i = j + 1;
+            if (!expand_group(engine, out, input, open, GroupEnd::Closer, i, generation)) return false;
+        }
+    }
+    // Groups never closed run to the end of the statement, the innermost first.
+    while (!stray_closer && !st.open_groups.empty()) {
+        std::size_t open = st.open_groups.back();
+        st.open_groups.pop_back();
+        if (!expand_group(engine, out, input, open, GroupEnd::StatementEnd, size, generation)) return false;
+    }
+    // The statement itself is dispatched next, as a whole: no group position may linger.
+    st.group_start = -1;
+    return true;
+}
+
+Escapes escapes_after_expansion(const Runtime& engine) {
+    return engine.statement.last_escape != std::string::npos ? Escapes::Honoured : Escapes::Absent;
 }
 
 } // namespace
 
 bool expand_groups(Runtime& engine, std::string& buf) {
-    StatementState& st = engine.statement;
-    const std::uint64_t generation = engine.events.handler_generation;
-    st.group_start = -1;
-    for (;;) {
-        // One pass: the last opener before the first closer (or before the end).
-        std::size_t open = std::string::npos;
-        std::size_t end = buf.size();
-        const char* bytes = buf.data();
-        for (std::size_t i = 0; i < buf.size(); ++i) {
-            if (bytes[i] == marker::kGroupOpen) {
-                open = i;
-            } else if (bytes[i] == marker::kGroupClose) {
-                end = i;
-                break;
-            }
-        }
-        if (open == std::string::npos) return true;
-        std::string_view content(buf.data() + open + 1, end - open - 1);
+    std::string& in = engine.statement.expand_input;
+    in.swap(buf);
+    return expand_into(engine, ExpansionInput{in, &in}, buf);
+}
 
-        bool spliced;
-        if (!content.empty() && content[0] == marker::kCondition) {
-            ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1));
-            if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
-                report_script_error(engine, msg::kBadCondition);
-                if (engine.events.handler_generation != generation) return false;
-            }
-            spliced = splice(buf, open, end, truth_text(outcome == ConditionOutcome::True));
-        } else if (!content.empty() && content[0] == '&') {
-            std::string& value = st.read_scratch;
-            if (!read_variable(engine, content.substr(1), value)) value.clear();
-            if (engine.events.handler_generation != generation) return false;
-            spliced = splice(buf, open, end, value);
-        } else {
-            st.group_start = static_cast<int>(open);
-            st.group_end = static_cast<int>(end);
-            TextResult result = split_and_dispatch(engine, content, TextPlace::Transient);
-            if (st.abort) {
-                st.abort = false;
-                return false;
-            }
-            if (engine.events.handler_generation != generation) return false;
-            spliced = splice(buf, open, end, result ? std::string_view(*result) : std::string_view());
-        }
-        if (!spliced) {
-            report_script_error(engine, msg::kSyntaxCheck);
-            return false;
-        }
-    }
+TextResult evaluate_line(Runtime& engine, int line) {
+    std::string& out = engine.statement.buffer;
+    if (!expand_into(engine, ExpansionInput{engine.image.statement(line), nullptr}, out)) return std::nullopt;
+    return split_and_dispatch(engine, out, TextPlace::Transient, escapes_after_expansion(engine));
 }
 
 TextResult evaluate_statement(Runtime& engine, std::string& buf) {
     if (!expand_groups(engine, buf)) return std::nullopt;
     // The split reads the buffer completely before the domain runs, so the domain may replace it.
-    return split_and_dispatch(engine, buf, TextPlace::Transient);
+    return split_and_dispatch(engine, buf, TextPlace::Transient, escapes_after_expansion(engine));
 }
 
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
@@ -105,9 +209,8 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
                 const Variable& variable = engine.variables.at(index);
                 if (variable.last >= 0) text = variable.elements[0];
             }
-            for (char c : text) {
-                if (c == marker::kGroupOpen || c == marker::kGroupClose) return std::nullopt;
-            }
+            // A value with a marker byte must be escaped on its way in: the general path does that.
+            if (has_escapable_byte(text)) return std::nullopt;
         }
         if (length + text.size() > limits::kStatementBytes) return std::nullopt;
         copy_bytes(out + length, text.data(), text.size());
@@ -116,56 +219,133 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
     return std::string_view(out, length);
 }
 
-TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace place) {
+namespace {
+
+// The split of a statement that holds escaped bytes: the fields are unescaped in place as they are cut
+// (a field never grows by unescaping), so the domains see every byte as it was meant. `data` is writable
+// (the split buffer). Returns the argument field count being filled and whether it received a byte.
+void split_escaped(StatementState& st, char* data, std::size_t size, int& filling, bool& received) {
+    std::size_t read = 0;
+    std::size_t write = 0;
+    // Keyword part: words separated by unescaped 0x8E up to the unescaped argument opener.
+    int field = 0;
+    std::size_t field_start = 0;
+    bool keyword_part = true;
+    auto close_keyword = [&] {
+        std::size_t length = write - field_start;
+        st.keywords[static_cast<std::size_t>(field)] = std::string_view(
+            data + field_start, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
+    };
+    while (read < size && keyword_part) {
+        char c = data[read];
+        if (c == marker::kEscape) {
+            if (++read == size) break;
+            if (field < limits::kKeywordFields) data[write++] = data[read];
+            ++read;
+        } else if (c == marker::kOpen) {
+            keyword_part = false;
+        } else if (c == marker::kSeparator) {
+            ++read;
+            if (field < limits::kKeywordFields) {
+                close_keyword();
+                ++field;
+            }
+            field_start = write;
+        } else {
+            if (field < limits::kKeywordFields) data[write++] = c;
+            ++read;
+        }
+    }
+    if (field < limits::kKeywordFields) {
+        close_keyword();
+        st.keywords_used = field + 1;
+    } else {
+        st.keywords_used = field;
+    }
+
+    filling = 0;
+    received = false;
+    if (read >= size) return;
+    ++read; // the argument opener
+    field_start = write;
+    while (read < size) {
+        char c = data[read++];
+        if (c == marker::kSeparator) {
+            st.arguments[static_cast<std::size_t>(filling)] =
+                std::string_view(data + field_start, write - field_start);
+            if (++filling == limits::kArgumentFields) return;
+            field_start = write;
+            received = false;
+            continue;
+        }
+        if (c == marker::kEscape) {
+            if (read == size) break;
+            c = data[read++];
+        }
+        data[write++] = c;
+        received = true;
+    }
+    st.arguments[static_cast<std::size_t>(filling)] =
+        std::string_view(data + field_start, write - field_start);
+}
+
+} // namespace
+
+TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace place, Escapes escapes) {
     StatementState& st = engine.statement;
     if (text.size() > limits::kStatementBytes) text = text.substr(0, limits::kStatementBytes);
-    if (place == TextPlace::Transient && text.size() > 0) {
+    const bool escaped = escapes == Escapes::Honoured;
+    if ((place == TextPlace::Transient || escaped) && text.size() > 0 && text.data() != st.split_copy.get()) {
         copy_bytes(st.split_copy.get(), text.data(), text.size());
         text = std::string_view(st.split_copy.get(), text.size());
     }
-    const char* p = text.data();
-    const char* const end = p + text.size();
-
-    // Keyword part: words separated by 0x8E, up to the argument opener; a word keeps at most 31 bytes.
-    // Only the fields the previous statement filled need emptying.
     for (int i = 0; i < st.keywords_used; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    int field = 0;
-    while (p < end && *p != marker::kOpen) {
-        const char* stop = p;
-        while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
-            ++stop;
-        std::size_t length = static_cast<std::size_t>(stop - p);
-        st.keywords[static_cast<std::size_t>(field)] =
-            std::string_view(p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
-        p = stop;
-        if (p < end && *p == marker::kSeparator) {
-            ++p;
-            if (++field == limits::kKeywordFields) break;
-        }
-    }
-    st.keywords_used = field < limits::kKeywordFields ? field + 1 : field;
-    while (p < end && *p != marker::kOpen)
-        ++p;
-
-    // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
     for (int i = 0; i < st.arguments_used; ++i)
         st.arguments[static_cast<std::size_t>(i)] = std::string_view();
     int filling = 0;
     bool received = false;
-    if (p < end) {
-        ++p;
-        while (p < end) {
-            const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
-            if (stop == nullptr) stop = end;
-            st.arguments[static_cast<std::size_t>(filling)] =
-                std::string_view(p, static_cast<std::size_t>(stop - p));
-            received = stop > p;
+    if (escaped) {
+        split_escaped(st, st.split_copy.get(), text.size(), filling, received);
+    } else {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+
+        // Keyword part: words separated by 0x8E, up to the argument opener; a word keeps at most 31 bytes.
+        // Only the fields the previous statement filled need emptying.
+        int field = 0;
+        while (p < end && *p != marker::kOpen) {
+            const char* stop = p;
+            while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
+                ++stop;
+            std::size_t length = static_cast<std::size_t>(stop - p);
+            st.keywords[static_cast<std::size_t>(field)] = std::string_view(
+                p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
             p = stop;
-            if (p == end) break;
-            ++p; // the separator closes this field
-            if (++filling == limits::kArgumentFields) break;
-            received = false;
+            if (p < end && *p == marker::kSeparator) {
+                ++p;
+                if (++field == limits::kKeywordFields) break;
+            }
+        }
+        st.keywords_used = field < limits::kKeywordFields ? field + 1 : field;
+        while (p < end && *p != marker::kOpen)
+            ++p;
+
+        // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
+        if (p < end) {
+            ++p;
+            while (p < end) {
+                const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
+                if (stop == nullptr) stop = end;
+                st.arguments[static_cast<std::size_t>(filling)] =
+                    std::string_view(p, static_cast<std::size_t>(stop - p));
+                received = stop > p;
+                p = stop;
+                if (p == end) break;
+                ++p; // the separator closes this field
+                if (++filling == limits::kArgumentFields) break;
+                received = false;
+            }
         }
     }
     st.arguments_used = filling < limits::kArgumentFields ? filling + 1 : filling;
@@ -360,8 +540,14 @@ std::string statement_source_form(const Runtime& engine) {
 }
 
 std::string readable_line(std::string_view line) {
-    std::string text(line);
-    for (char& c : text) {
+    std::string text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == marker::kEscape) { // an escaped byte is text: it stands as it is
+            if (i + 1 < line.size()) text += line[++i];
+            continue;
+        }
         switch (c) {
         case marker::kOpen:
             c = '(';
@@ -384,6 +570,7 @@ std::string readable_line(std::string_view line) {
         default:
             break;
         }
+        text += c;
     }
     return text;
 }

@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "script/expressions.h"
 #include "script/runtime.h"
 
 namespace rova {
 
-// Expands every nested group of buf in place, innermost first, left to right.
+// Expands every nested group of buf, innermost first, left to right, in one pass. Every text put in a
+// group's place is escaped, so it never acts as a marker; the time limit stops the expansion.
 // Returns false when the statement must not go on (a script function was entered, a call failed, or a
 // run-now handler took over); buf is then not to be used further.
 // Side effects: dispatches the statements of groups, which may move the line cursor or raise events.
@@ -20,18 +22,23 @@ bool expand_groups(Runtime& engine, std::string& buf);
 // Expands buf's groups, then splits and dispatches it.
 TextResult evaluate_statement(Runtime& engine, std::string& buf);
 
+// Expands the groups of an image line straight into the statement buffer, then splits and dispatches
+// it: the same as loading the line into the buffer and evaluating it, without the copy.
+TextResult evaluate_line(Runtime& engine, int line);
+
 // Where a statement's text lives: a stable text (a line of the image, which never changes while the
 // engine runs, or one already put together in the split buffer) is split where it stands; a transient
 // text is copied into the split buffer first.
 enum class TextPlace { Stable, Transient };
 
 // Puts together a line whose groups are all plain variable reads in the split buffer, where it stays
-// for the split (TextPlace::Stable). Nothing when a value holds group markers (they must be expanded
-// as the general path does) or the statement would be too long.
+// for the split (TextPlace::Stable). Nothing when a value holds marker bytes (they must be escaped as
+// the general path does) or the statement would be too long.
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 
-// Splits a statement into the keyword and argument fields, then dispatches it.
-TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place);
+// Splits a statement into the keyword and argument fields, then dispatches it. With escapes
+// honoured, an escaped byte is text and the fields are handed on unescaped.
+TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);
 
 // Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
 TextResult dispatch(Runtime& engine);

@@ -50,6 +50,15 @@ struct StatementState {
     std::string target_buffer; // an assignment target while its groups are expanded
     std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
     std::string read_scratch;        // a variable's value on its way into the buffer
+    // Group expansion reads an image line, or the statement moved into expand_input, and writes the
+    // expanded text to the statement's buffer, keeping the output positions of the groups still open:
+    // one pass, whatever the depth.
+    std::string expand_input;
+    std::vector<std::uint32_t> open_groups;
+    // Where the last escape byte was written to the output (npos: none since the expansion began). A
+    // group's content that starts after it holds no escapes.
+    std::size_t last_escape = std::string::npos;
+    std::string name_scratch; // a variable name from a group, unescaped
 };
 
 struct CallFrame {
@@ -85,6 +94,7 @@ struct EventState {
     bool halt = false;                    // `app.close`: the handler loop returns after the current statement
     bool terminating = false;             // the call depth ran away: no more statements run
     int handler_nesting = 0;              // handler loops running, one inside another through run-now raises
+    int run_now_nesting = 0;              // of those, the ones a run-now raise started (bounded)
     std::uint64_t handler_generation = 0; // counts handler starts: a statement notices it was overtaken
     // Set from another thread (the run's time limit): the running handler stops before its next statement.
     const std::atomic<bool>* interrupt = nullptr;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/escape.h"
 #include "base/limits.h"
 #include "base/text.h"
 
@@ -28,7 +29,8 @@ KeywordHead keyword_head(std::string_view line) {
     while (i <= line.size() && head.words < 2) {
         std::size_t start = i;
         while (i < line.size() && line[i] != marker::kSeparator && line[i] != marker::kOpen && line[i] != '=')
-            ++i;
+            i += line[i] == marker::kEscape ? 2 : 1;
+        if (i > line.size()) i = line.size();
         std::string_view word = line.substr(start, i - start);
         if (head.words == 0)
             head.first = word;
@@ -44,7 +46,9 @@ KeywordHead keyword_head(std::string_view line) {
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
     for (char c : name) {
-        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose) return false;
+        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose ||
+            c == marker::kEscape)
+            return false;
     }
     return true;
 }
@@ -58,15 +62,15 @@ std::vector<LinePiece> plain_read_pieces_of(std::string_view statement) {
     std::vector<LinePiece> pieces;
     std::size_t p = 0;
     while (p < statement.size()) {
-        std::size_t open = statement.find(marker::kGroupOpen, p);
-        std::size_t stray_close = statement.find(marker::kGroupClose, p);
+        std::size_t open = find_unescaped(statement, marker::kGroupOpen, p);
+        std::size_t stray_close = find_unescaped(statement, marker::kGroupClose, p);
         if (open == std::string_view::npos) {
             if (stray_close != std::string_view::npos) return {};
             pieces.push_back(piece(false, p, statement.size() - p));
             break;
         }
         if (stray_close < open) return {};
-        std::size_t close = statement.find(marker::kGroupClose, open + 1);
+        std::size_t close = find_unescaped(statement, marker::kGroupClose, open + 1);
         if (close == std::string_view::npos) return {};
         std::string_view content = statement.substr(open + 1, close - open - 1);
         if (content.size() < 2 || content[0] != '&' || !is_plain_name(content.substr(1))) return {};
@@ -140,8 +144,9 @@ Status ScriptImage::add_line(std::string_view text) {
         statement = text.substr(equals + 1);
     }
     line.statement = std::string(statement);
-    line.has_groups = statement.find(marker::kGroupOpen) != std::string_view::npos ||
-                      statement.find(marker::kGroupClose) != std::string_view::npos;
+    line.has_groups = find_unescaped(statement, marker::kGroupOpen) != std::string_view::npos ||
+                      find_unescaped(statement, marker::kGroupClose) != std::string_view::npos;
+    line.has_escapes = has_escape(statement);
     line.plain_target = is_plain_name(line.target);
     if (line.plain_target) line.target_hint_slot = m_hint_slots++;
 

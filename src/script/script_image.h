@@ -59,6 +59,8 @@ class ScriptImage {
     std::string_view target(int line) const { return m_lines[line].target; }
     // False when the statement holds no nested group: it runs as it stands, without being copied.
     bool has_groups(int line) const { return m_lines[line].has_groups; }
+    // True when the statement holds escaped bytes (quoted text with marker bytes).
+    bool has_escapes(int line) const { return m_lines[line].has_escapes; }
     // A line whose groups are all plain variable reads (`&name`, no index, no dynamic name, no nesting),
     // as pieces: literal text and variable names, in order. Empty for any other line.
     std::span<const LinePiece> plain_read_pieces(int line) const { return m_lines[line].pieces; }
@@ -82,6 +84,7 @@ class ScriptImage {
         std::string statement;
         std::string target;
         bool has_groups = false;
+        bool has_escapes = false;
         bool plain_target = false;
         int target_hint_slot = -1;
         std::vector<LinePiece> pieces;

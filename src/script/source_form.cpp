@@ -44,7 +44,10 @@ void append_rendered(std::string& out, std::string_view text, bool arguments_onl
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         Context& context = contexts.back();
-        if (c == marker::kGroupOpen) {
+        if (c == marker::kEscape) {
+            // An escaped byte is text: it stands as it is.
+            if (i + 1 < text.size()) out += text[++i];
+        } else if (c == marker::kGroupOpen) {
             const bool condition = i + 1 < text.size() && text[i + 1] == marker::kCondition;
             const bool variable = i + 1 < text.size() && text[i + 1] == '&';
             contexts.push_back({condition || variable, condition});

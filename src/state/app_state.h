@@ -19,6 +19,7 @@ struct AppState {
     bool cancel_close = false;           // a handler refused the close that is under way
     bool booster = false;                // the idle handler runs again at once
     bool shutdown_done = false;
+    bool shutdown_running = false;          // `unload` / `terminate` of a shutdown are running
     platform::Platform* platform = nullptr; // none in tests that run without a window system
 };
 

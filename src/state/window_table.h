@@ -19,6 +19,14 @@ struct WindowRecord {
     float stored_x = 0;                           // hundredths of a pixel
     float stored_y = 0;
     bool position_sync = true;
+    // What the position pass last asked for, and where the window stayed instead: a window system
+    // that keeps the window elsewhere is asked again once, never on every pass.
+    bool sync_asked = false;
+    int sync_asked_left = 0;
+    int sync_asked_top = 0;
+    bool sync_refused = false;
+    int sync_refused_left = 0;
+    int sync_refused_top = 0;
     int parent = -1;
     bool movable = true;
     int move_axis = 0; // 0 both, 1 horizontal only, 2 vertical only

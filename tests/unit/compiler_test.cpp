@@ -172,6 +172,22 @@ const ImageCase kQuestionConditions[] = {
 INSTANTIATE_TEST_SUITE_P(QuestionConditions, CompilesTo, testing::ValuesIn(kQuestionConditions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Marker bytes in source text: in quotes each is escaped with <1A> (and <1A> itself too); outside
+// quotes such a byte is part of a character and is kept as quoted text would be.
+const ImageCase kMarkerBytes[] = {
+    {"quoted_utf8_letters", "system.message(\"<D1><8E><D1><8F><D0><90>\")",
+     "system<8E>message<8F><D1><1A><8E><D1><1A><8F><D0><1A><90><90>"},
+    {"quoted_group_bytes", "s(\"<0E>&x<0F><10>\")", "s<8F><1A><0E>&x<1A><0F><1A><10><90>"},
+    {"quoted_escape_byte", "s(\"a<1A>b\")", "s<8F>a<1A><1A>b<90>"},
+    {"quoted_in_condition", "if(&s=\"<D1><8E>\")", "if<8F><0E><10><0E>&s<0F><04><D1><1A><8E><0F><90>"},
+    {"unquoted_utf8_letter", "s(<D1><8E>,x)", "s<8F><D1><1A><8E><8E>x<90>"},
+    {"unquoted_escape_byte", "s(a<1A>)", "s<8F>a<1A><1A><90>"},
+    {"no_marker_bytes_unchanged", "s(\"<D0><B4><D0><B0> <E6><97><A5>\")",
+     "s<8F><D0><B4><D0><B0> <E6><97><A5><90>"},
+};
+INSTANTIATE_TEST_SUITE_P(MarkerBytes, CompilesTo, testing::ValuesIn(kMarkerBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ResultCase {
     const char* name;
     const char* source;

@@ -1,5 +1,5 @@
-// The built engine on bad packages: a missing, empty, truncated or hostile package gives its message (or
-// none) and exit code 0, never a crash, and leaves nothing behind, least of all outside the working folder.
+// The built engine on bad packages: a missing, empty, truncated or hostile package gives its message
+// and exit code 1, never a crash, and leaves nothing behind, least of all outside the working folder.
 #include <sys/wait.h>
 
 #include <array>
@@ -82,7 +82,7 @@ class EngineBadInput : public ::testing::Test {
 TEST_F(EngineBadInput, MissingPackageGivesItsMessage) {
     const fs::path missing = scratch / "absent.vop";
     const Outcome outcome = run(missing);
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.output, "Cannot find " + missing.string() + "\n\nEngine version 304\n");
 }
 
@@ -99,7 +99,7 @@ TEST_F(EngineBadInput, BrokenPackagesEndQuietly) {
     for (const auto& [name, bytes] : broken) {
         write_file(scratch / name, bytes);
         const Outcome outcome = run(scratch / name);
-        EXPECT_EQ(outcome.exit_code, 0) << name;
+        EXPECT_EQ(outcome.exit_code, 1) << name;
         EXPECT_EQ(outcome.output, "") << name;
         EXPECT_EQ(working_folders(), 0) << name;
     }
@@ -113,7 +113,7 @@ TEST_F(EngineBadInput, MemberNamedOutsideTheWorkingFolderIsRefused) {
     bytes.replace(at, 11, "../evil.txt");
     write_file(package, bytes);
     const Outcome outcome = run(package);
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.output, "");
     EXPECT_FALSE(fs::exists(runtime / "evil.txt"));
     EXPECT_FALSE(fs::exists(runtime / "vezezizid" / "evil.txt"));

@@ -466,7 +466,7 @@ TEST_F(EngineEnds, WithoutADisplayNothingIsUnpacked) {
         quick, {{"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", ":97531"}},
         {});
     EXPECT_EQ(run->wait(), 1);
-    EXPECT_EQ(run->err(), "rovavudar: cannot connect to the display :97531\n");
+    EXPECT_EQ(run->err(), "rovavudar: cannot open display ':97531': use --headless\n");
     EXPECT_TRUE(working_folders().empty());
 }
 

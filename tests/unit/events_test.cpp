@@ -1,6 +1,7 @@
 // Raising events, window-scoped names, the pending list, doevent and due events.
 #include <gtest/gtest.h>
 
+#include "base/messages.h"
 #include "image_builder.h"
 #include "script/events.h"
 
@@ -162,6 +163,33 @@ TEST_F(Events, StopFlagRefusesEverything) {
     engine.statement.stop = true;
     EXPECT_FALSE(raise_event(engine, "go", RunMode::Now, 0, Scope::Global));
     EXPECT_EQ(var("a"), "");
+}
+
+// Run-now raises nest up to the limit; the next one is refused and reported as a script error, whose
+// own `error` event waits in the pending list until the handlers have returned.
+TEST_F(Events, RunNowNestingStopsAtItsLimit) {
+    load_lines(engine, {"event.go()", "var.inc(ran)", "event.end()", "event.error()", "var.inc(errors)",
+                        "event.end()"});
+    engine.events.line_cursor = 0; // as if a handler ran
+    engine.events.run_now_nesting = limits::kRunNowNesting - 1;
+    EXPECT_TRUE(raise_event(engine, "go", RunMode::Now, 0, Scope::Global));
+    EXPECT_EQ(var("ran"), "1");
+    EXPECT_EQ(engine.events.run_now_nesting, limits::kRunNowNesting - 1);
+    engine.events.run_now_nesting = limits::kRunNowNesting;
+    engine.events.line_cursor = 0;
+    EXPECT_FALSE(raise_event(engine, "go", RunMode::Now, 0, Scope::Global));
+    EXPECT_EQ(var("ran"), "1");
+    EXPECT_EQ(var("errors"), "");
+    EXPECT_NE(engine.error_report.find(msg::kEventsNestedTooDeep), std::string::npos);
+    ASSERT_EQ(engine.events.pending_count, 1);
+    EXPECT_EQ(engine.events.pending[0].name, "error");
+    // Queued raises are not nested: they wait as before.
+    EXPECT_FALSE(raise_event(engine, "go", RunMode::Queued, 0, Scope::Global));
+    EXPECT_EQ(engine.events.pending_count, 2);
+    engine.events.run_now_nesting = 0;
+    engine.events.line_cursor = -1;
+    run_due_events(engine);
+    EXPECT_EQ(var("errors"), "1");
 }
 
 } // namespace

@@ -27,10 +27,14 @@ class FakeForm final : public platform::Form {
     void set_no_activate(bool on) override { no_activate = on; }
     void set_parent_form(platform::Form* parent_form) override { parent = parent_form; }
     void move_to(int new_left, int new_top) override {
+        ++moves;
+        if (keeps_place) return; // a window system that keeps the window where it is
         x = new_left;
         y = new_top;
-        ++moves;
     }
+    platform::WindowState window_state() const override { return state; }
+    void set_window_state(platform::WindowState new_state) override { state = new_state; }
+    void keep_frame_place() override { ++frame_checks; }
     void resize_to(int new_width, int new_height) override {
         w = new_width;
         h = new_height;
@@ -50,6 +54,9 @@ class FakeForm final : public platform::Form {
     platform::Form* parent = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
     int moves = 0;
+    int frame_checks = 0;
+    bool keeps_place = false;
+    platform::WindowState state = platform::WindowState::Normal;
     int timer_ms = 0;
 };
 
@@ -98,6 +105,7 @@ class FakePlatform final : public platform::Platform {
     void send_boxes_to(std::vector<std::string>* sink) { m_desktop.sink = sink; }
     platform::BoxAnswer dialog(const platform::DialogRequest&) override { return platform::BoxAnswer::Ok; }
     void set_application_title(std::string_view title) override { m_title.assign(title); }
+    void set_window_class(std::string_view name) override { window_class.assign(name); }
     std::string application_title() const override { return m_title; }
     bool set_application_icon(const std::string&) override { return true; }
     void minimize_all() override {}
@@ -112,6 +120,7 @@ class FakePlatform final : public platform::Platform {
     bool quit_requested = false;
     std::vector<std::string> boxes;
     std::vector<StartedProcess> started;
+    std::string window_class;          // the last class windows were given
     std::vector<FakeForm*> forms_made; // may dangle once a form is freed: compare only
 
   private:

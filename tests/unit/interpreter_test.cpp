@@ -1,10 +1,13 @@
 // The handler loop, statement evaluation, dispatch, script functions and error reports.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "base/messages.h"
 #include "image_builder.h"
 #include "script/events.h"
 #include "script/interpreter.h"
+#include "script/variables.h"
 
 namespace rova {
 namespace {
@@ -43,16 +46,107 @@ TEST_F(Interpreter, GroupsExpandInnermostFirstLeftToRight) {
     EXPECT_EQ(var("w"), "1");
 }
 
-TEST_F(Interpreter, SplicedValuesAreExpandedAgainWhenTheyHoldGroups) {
-    // A value that carries group markers is read as groups once spliced in, on every path.
-    load_lines(engine, {"event.go()", "&r=s({&s})", "&q=s({&s}{&missing}{&t})", "&e[]=s()", "&w=s([{&e}])",
-                        "event.end()"});
-    engine.variables.store_element(engine.variables.find_or_create("s"), 0, "\x0E&t\x0F!");
-    engine.variables.store_element(engine.variables.find_or_create("t"), 0, "X");
+// Every byte the image grammar gives a meaning, and the escape byte, inside a value.
+const std::string_view kMarkerValues[] = {
+    "\x0E&t\x0F!",                   // a variable read
+    "\x0Evar\x8Einc\x8Fran\x90\x0F", // a statement: it must never run
+    "a\x8E"
+    "b\x8F"
+    "c\x90"
+    "d",            // separator, opener, closer
+    "\x10\x0F\x0E", // condition marker, stray closer, opener
+    "\x1A\x0E"
+    "x\x1A",                               // the escape byte itself
+    "\xD1\x8E \xD1\x8F \xD0\x90 \xD1\x90", // ю я А ѐ in UTF-8
+};
+
+TEST_F(Interpreter, SplicedValuesArriveWholeAndNeverActAsMarkers) {
+    // Variables, array elements, function parameters and returns, domain results and conditions.
+    for (std::string_view value : kMarkerValues) {
+        Engine fresh{&host};
+        test::load_lines(fresh,
+                         {"event.go()", "&r=s({&v})", "&e=s({&a[1]})", "&f=s({f({&v})})", "&d=s({s({&v})})",
+                          "&c=s({~{&v}#{&a[1]}})", "&k=s(x{&v}y)", "&both=s({&v}{&v})", "event.end()",
+                          "function.f(p)", "&p2=s({&p})", "return({&p})", "function.end()"});
+        fresh.variables.store_element(fresh.variables.find_or_create("v"), 0, value);
+        fresh.variables.store_element(fresh.variables.find_or_create("a"), 1, value);
+        fresh.variables.store_element(fresh.variables.find_or_create("t"), 0, "T");
+        raise_event(fresh, "go", RunMode::Queued, 0, Scope::Global);
+        const std::string whole(value);
+        EXPECT_EQ(value_of(fresh, "r"), whole);
+        EXPECT_EQ(value_of(fresh, "e"), whole);
+        EXPECT_EQ(value_of(fresh, "p2"), whole);
+        EXPECT_EQ(value_of(fresh, "f"), whole);
+        EXPECT_EQ(value_of(fresh, "d"), whole);
+        EXPECT_EQ(value_of(fresh, "c"), "1");
+        EXPECT_EQ(value_of(fresh, "k"), "x" + whole + "y");
+        EXPECT_EQ(value_of(fresh, "both"), whole + whole);
+        EXPECT_EQ(value_of(fresh, "ran"), "");
+        EXPECT_EQ(fresh.error_report, "");
+    }
+}
+
+TEST_F(Interpreter, SpliceValuesNameVariablesOnlyAsText) {
+    // An index or a target name built from a value uses the value's bytes as they are.
+    load_lines(engine,
+               {"event.go()", "&n{&k}=s(x)", "&m=s({&n{&k}})", "&p=s(n{&k})", "&d=s({&_p})", "event.end()"});
+    engine.variables.store_element(engine.variables.find_or_create("k"), 0, "\x8E\x0E");
     run();
-    EXPECT_EQ(var("r"), "X!");
-    EXPECT_EQ(var("q"), "X!X");
-    EXPECT_EQ(var("w"), "[]"); // an emptied array reads ""
+    EXPECT_EQ(engine.variables.find("n\x8E\x0E") >= 0, true);
+    EXPECT_EQ(var("m"), "x");
+    EXPECT_EQ(var("d"), "x"); // a dynamic name
+    EXPECT_EQ(engine.error_report, "");
+}
+
+TEST_F(Interpreter, StatementDispatchStartsWithNoGroupPosition) {
+    // A whole-statement call whose arguments held groups runs once; its value is dropped.
+    load_lines(engine, {"event.go()", "f(a{s(1)})", "f({&x}{~1#1})", "&after=s(yes)", "event.end()",
+                        "function.f(p)", "var.inc(calls)", "&last=s({&p})", "return(zz)", "function.end()"});
+    engine.variables.store_element(engine.variables.find_or_create("x"), 0, "b");
+    run();
+    EXPECT_EQ(var("calls"), "2");
+    EXPECT_EQ(var("last"), "b1");
+    EXPECT_EQ(var("after"), "yes");
+    EXPECT_EQ(engine.calls.depth, -1);
+}
+
+TEST_F(Interpreter, DeepNestingExpandsInOnePass) {
+    // 100,000 nested statements in one line (half a megabyte): each splice is put in place once.
+    constexpr int kDepth = 100'000;
+    std::string line = "&r=s\x8F";
+    for (int i = 0; i < kDepth; ++i)
+        line += "\x0Es\x8F";
+    line += "x";
+    for (int i = 0; i < kDepth; ++i)
+        line += "\x90\x0F";
+    line += "\x90";
+    std::string text = test::image_text({"event.go()"}) + line + "\r\n" + test::image_text({"event.end()"});
+    engine.image = ScriptImage::from_text(text).release_value();
+    run();
+    EXPECT_EQ(var("r"), "x");
+}
+
+// A word that sets the run's time limit flag, and one that counts its calls.
+TextResult trip_word(Runtime& engine) {
+    const_cast<std::atomic<bool>*>(engine.events.interrupt)->store(true);
+    return std::string("t");
+}
+TextResult count_word(Runtime& engine) {
+    set_variable(engine, "counted", "1");
+    return std::string("c");
+}
+constexpr DomainEntry kTripWords[] = {{"trip", trip_word}, {"count", count_word}};
+
+TEST_F(Interpreter, TimeLimitInterruptsAnExpansion) {
+    std::atomic<bool> limit{false};
+    engine.events.interrupt = &limit;
+    engine.words = kTripWords;
+    load_lines(engine,
+               {"event.go()", "&r=count({trip()}{count()}{count()})", "&after=count()", "event.end()"});
+    run();
+    EXPECT_EQ(var("counted"), "");
+    EXPECT_EQ(var("r"), "");
+    EXPECT_EQ(engine.events.line_cursor, -1);
 }
 
 TEST_F(Interpreter, NoTextAssignsNothingAndEmptyTextEmpties) {

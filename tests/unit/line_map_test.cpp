@@ -107,6 +107,7 @@ TEST(LineMap, ImageLinesShowInSourceForm) {
         {"&list[&i] = num.compute((&i + 1) * 2)", "&list[&i]=num.compute((&i+1)*2)"},
         {"window.&w.title(\"a\tb\")", "window.&w.title(a\tb)"}, // a tab in a text is no operator
         {"event.load()", "event.load()"},
+        {"system.message(\"я ю, А\")", "system.message(я ю, А)"}, // escaped marker bytes show as text
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(c.source), c.expected) << c.source;

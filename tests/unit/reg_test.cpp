@@ -122,6 +122,17 @@ TEST_F(Reg, NamesAndValuesAreDataNeverStatementText) {
     EXPECT_EQ(store.read(SettingsRoot::CurrentUser, "k", "%"), "percent");
 }
 
+TEST_F(Reg, TextsInAnyLanguageAreStoredWhole) {
+    // я ю А end in the image's marker bytes: names and values keep every byte, in and out.
+    test::run_source(engine, "reg.save(\"ключ ю\", \"имя я\", \"значение я ю Ж А 日本語\")\n"
+                             "&v = reg.load(\"ключ ю\", \"имя я\", none)\n&n = str.len(&v)");
+    EXPECT_EQ(var("v"), "значение я ю Ж А 日本語");
+    EXPECT_EQ(var("n"), "20");
+    auto store = fresh_store();
+    EXPECT_EQ(store.read(SettingsRoot::CurrentUser, "Software\\vezezizid\\fam\\obj1\\ключ ю", "имя я"),
+              "значение я ю Ж А 日本語");
+}
+
 TEST_F(Reg, DatabaseAndFolderAreClosedToOtherUsers) {
     test::run_source(engine, "reg.save(a, b, c)");
     struct stat info {};

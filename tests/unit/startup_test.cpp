@@ -51,14 +51,15 @@ class Startup : public ::testing::Test {
         return make_package(name, {{"identity.zexe", compiled(source)}});
     }
 
-    std::vector<std::string> run(std::vector<std::string> parameters) {
+    // Runs the engine and checks its exit status; gives the boxes it showed.
+    std::vector<std::string> run(std::vector<std::string> parameters, int status = kExitRan) {
         StartupOptions options;
         options.parameters = std::move(parameters);
         options.executable = "/opt/bin/rovavudar";
         options.engine_program = "/opt/bin/rovavudar";
         options.engine_options = {"--headless"};
         platform.quit_requested = false; // each run is a fresh process
-        EXPECT_EQ(run_engine(options, platform, host), 0);
+        EXPECT_EQ(run_engine(options, platform, host), status);
         return host.boxes;
     }
 
@@ -95,7 +96,8 @@ TEST_F(Startup, PackagePathRules) {
     };
     for (const PathCase& c : cases) {
         host.boxes.clear();
-        const auto boxes = run({c.path});
+        const bool runs = std::string_view(c.message) == "ran";
+        const auto boxes = run({c.path}, runs ? kExitRan : kExitFatalStart);
         ASSERT_EQ(boxes.size(), 1u) << c.path;
         if (std::string_view(c.message).empty())
             EXPECT_EQ(boxes[0], "Cannot find " + missing + "\n\nEngine version 304");
@@ -129,14 +131,14 @@ TEST_F(Startup, FailedExtractionRestartsOnceAndLeavesNothing) {
         platform.started.clear();
         const fs::path path = scratch / b.name;
         write_file(path, b.bytes);
-        EXPECT_TRUE(run({path.string()}).empty()) << b.name;
+        EXPECT_TRUE(run({path.string()}, kExitFatalStart).empty()) << b.name;
         ASSERT_EQ(platform.started.size(), 1u) << b.name;
         EXPECT_EQ(platform.started[0].program, "/opt/bin/rovavudar");
         EXPECT_EQ(platform.started[0].arguments,
-                  (std::vector<std::string>{"--headless", path.string(), "/norestart"}));
+                  (std::vector<std::string>{"--headless", "--retry", "--", path.string(), "/norestart"}));
         // The restarted engine fails the same way and stops there.
         platform.started.clear();
-        run({path.string(), "  /NoRestart "});
+        run({path.string(), "  /NoRestart "}, kExitFatalStart);
         EXPECT_TRUE(platform.started.empty()) << b.name;
         EXPECT_EQ(working_folders(), 0) << b.name;
     }
@@ -197,9 +199,21 @@ TEST_F(Startup, WorkingFolderStaysOnlyWhenKept) {
     EXPECT_EQ(count_instances(runtime, kInstanceBaseName), 0);
 }
 
+TEST_F(Startup, WindowsCarryTheObjectIdentifier) {
+    const fs::path folder = scratch.folder("src-classy");
+    write_file(folder / "identity.zexe", compiled("event.initialize()\napp.close()\nevent.end()\n"));
+    PackageState state;
+    state.header.object_id = "classy";
+    const fs::path package = scratch / "classy.vop";
+    ASSERT_EQ(package::build_package(state, {.folder = folder, .package = package}).code,
+              package::kBuildDone);
+    run({package.string()});
+    EXPECT_EQ(platform.window_class, "classy");
+}
+
 TEST_F(Startup, PackageWithoutImageEndsAtOnce) {
     const fs::path package = make_package("noimage.vop", {{"readme.txt", "no script here"}});
-    EXPECT_TRUE(run({package.string()}).empty());
+    EXPECT_TRUE(run({package.string()}, kExitFatalStart).empty());
     EXPECT_TRUE(platform.forms_made.empty());
     EXPECT_EQ(working_folders(), 0);
 }

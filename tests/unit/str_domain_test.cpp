@@ -133,11 +133,49 @@ TEST(StrDomain, LineBreaksAndWrapping) {
     run_cases(kLineCases);
 }
 
+// Valid UTF-8 texts count, cut and search in characters and fold every letter; Windows-1252 texts
+// (not valid UTF-8) keep the byte rules.
+const Case kCharacterCases[] = {
+    {"str-utf8.1", "дядя", "str.len(&t)", "4"},
+    {"str-utf8.2", "дядя", "str.sub(&t,1,2)", "яд"},
+    {"str-utf8.3", "дядя", "str.sub(&t,4)", ""},
+    {"str-utf8.4", "дядя", "str.sub(&t,5)", kNoText},
+    {"str-utf8.5", "ёж", "str.left(&t,1)", "ё"},
+    {"str-utf8.6", "ёж", "str.right(&t,1)", "ж"},
+    {"str-utf8.7", "ёж", "str.right(&t,3)", "ёж"},
+    {"str-utf8.8", "日本語", "str.left(&t,9)", "日本語"},
+    {"str-utf8.9", "дядя", "str.pos(&t,\"Я\",0)", "1"},
+    {"str-utf8.10", "дядя", "str.pos(&t,\"Я\",1)", kNoText},
+    {"str-utf8.11", "дядя", "str.pos(&t,\"я\",1,2)", "3"},
+    {"str-utf8.12", "дядя", "str.pos(&t,\"я\",1,5)", kNoText},
+    {"str-utf8.13", "ab日本", "str.pos(&t,\"本\",1)", "3"},
+    {"str-utf8.14", "ю\"x\"x", "str.posex(&t,x,1,0,1)", "4"},
+    {"str-utf8.15", "жжж(x", "str.posex(&t,x,1,0,0,0,1)", "-3"},
+    {"str-utf8.16", "ЖЖx", "str.posex(&t,\"жx\",0)", "1"},
+    {"str-utf8.17", "ёлка Ёж", "str.replace(&t,\"Ё\",\"е\")", "елка еж"},
+    {"str-utf8.18", "ёлка Ёж", "str.replace(&t,\"Ё\",\"е\",1)", "ёлка еж"},
+    {"str-utf8.19", "ааа ббб ввв", "str.wraptext(&t,\"|\",5)", "ааа |ббб |ввв"},
+    {"str-utf8.20", "straße Ǆ", "str.upper(&t)", "STRAßE Ǆ"}, // simple mappings: ß has no single capital
+    {"str-utf8.21", "ΑΒΓ Ǆ", "str.lower(&t)", "αβγ ǆ"},
+    {"str-utf8.22", "Ⱥ", "str.lower(&t)", "ⱥ"}, // two bytes become three
+    {"str-utf8.23", "xȺy", "str.pos(&t,\"ⱥy\",0)", "1"},
+    {"str-utf8.24", "xȺyȺ", "str.replace(&t,\"ⱥ\",\"-\")", "x-y-"},
+    {"str-1252.1", "\xE9t\xE9", "str.len(&t)", "3"},
+    {"str-1252.2", "\xE9t\xE9", "str.upper(&t)", "\xE9T\xE9"},
+    {"str-1252.3", "\xE9t\xE9", "str.sub(&t,1,1)", "t"},
+    {"str-1252.4", "\xC9t\xE9", "str.pos(&t,\"\xE9\",0)", "2"}, // É and é do not fold
+    {"str-1252.5", "\xD1\x8F\xFF", "str.len(&t)", "3"},         // UTF-8 with one bad byte: bytes
+};
+
+TEST(StrDomain, CharactersInUtf8AndBytesOtherwise) {
+    run_cases(kCharacterCases);
+}
+
 TEST(StrDomain, CharactersRoundTripThroughNumChar) {
     test::ScriptFixture fixture;
     for (int code = -128; code < 128; ++code) {
-        // The grammar's own bytes would be read as structure once spliced into the outer statement.
-        if (code == 0 || code == 14 || code == 15 || code == 16 || (code >= -114 && code <= -112)) continue;
+        // Every byte, the grammar's own too: a spliced result is text, never structure.
+        if (code == 0) continue;
         std::string statement = "num.char(str.char(" + std::to_string(code) + "))";
         EXPECT_EQ(fixture.result_of(statement), std::to_string(code)) << statement;
     }

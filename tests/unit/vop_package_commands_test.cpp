@@ -37,25 +37,25 @@ TEST_F(VopPackageCommands, PackInfoUnpackRoundTrip) {
     write_file(src / "a.jpg", "picture");
     write_file(src / "b.wav", "sound");
     write_file(src / "main.z", "event.load");
+    write_file(src / "identity.zexe", "image");
     ASSERT_EQ(run("pack src -o p.vop --family FAM --object OBJ --short 'a b' --sources"), 0);
     ASSERT_EQ(run("info p.vop"), 0);
     ASSERT_EQ(run("unpack p.vop -C out"), 0);
-    EXPECT_EQ(listing(scratch / "out"), "a.jpg b.wav main.z");
+    EXPECT_EQ(listing(scratch / "out"), "a.jpg b.wav identity.zexe main.z");
     EXPECT_EQ(read_file(scratch / "out" / "b.wav"), "sound");
     EXPECT_EQ(read_file(scratch / "p.vop").substr(0, 14), std::string("QFAM\0\0\0\0\0\0\0OBJ", 14));
     ASSERT_EQ(run("unpack p.vop -C only --filter A.JPG"), 0);
     EXPECT_EQ(listing(scratch / "only"), "a.jpg");
 }
 
-TEST_F(VopPackageCommands, BadInputGivesExitOne) {
-    scratch.folder("src");
+TEST_F(VopPackageCommands, BadInputGivesExitOneAndABadCommandLineTwo) {
+    write_file(scratch.folder("src") / "identity.zexe", "image");
     write_file(scratch / "junk.vop", "not a package");
+    for (const char* arguments : {"pack", "pack src", "pack src -o p.vop --bogus"})
+        EXPECT_EQ(run(arguments), 2) << arguments;
     const char* cases[] = {
-        "pack",
-        "pack src",
         "pack missing -o p.vop",
         "pack src -o p.vop --object 12345678901234567",
-        "pack src -o p.vop --bogus",
         "pack src -o no/such/p.vop",
         "unpack junk.vop -C out",
         "unpack missing.vop -C out",

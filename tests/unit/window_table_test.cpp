@@ -113,6 +113,67 @@ TEST_F(WindowTableTest, PositionPassAppliesHundredthsAndSkipsTheNewWindowOnce) {
     EXPECT_EQ(form(w).left(), 500);
 }
 
+// An idle engine moves nothing: a window at its stored place stays untouched however many passes run,
+// and every window, synced or not, has its frame checked.
+TEST_F(WindowTableTest, PositionPassLeavesAWindowAtItsPlaceAlone) {
+    const int w = create();
+    WindowRecord& record = engine.window_table.slots[w];
+    record.stored_x = 4'000.0f;
+    record.stored_y = 3'000.0f;
+    position_sync_pass(engine); // the skipped pass after the create
+    position_sync_pass(engine);
+    EXPECT_EQ(form(w).moves, 1);
+    for (int pass = 0; pass < 50; ++pass)
+        position_sync_pass(engine);
+    EXPECT_EQ(form(w).moves, 1);
+    record.position_sync = false;
+    position_sync_pass(engine);
+    EXPECT_EQ(form(w).frame_checks, 53);
+}
+
+// A window system that keeps the window elsewhere is asked twice for the same place, not on every
+// pass; a new stored place is asked for again.
+TEST_F(WindowTableTest, PositionPassStopsAskingAWindowSystemThatRefuses) {
+    const int w = create();
+    WindowRecord& record = engine.window_table.slots[w];
+    position_sync_pass(engine); // the skipped pass after the create
+    form(w).keeps_place = true;
+    record.stored_x = 10'000.0f;
+    for (int pass = 0; pass < 20; ++pass)
+        position_sync_pass(engine);
+    EXPECT_EQ(form(w).moves, 2);
+    record.stored_x = 20'000.0f;
+    for (int pass = 0; pass < 20; ++pass)
+        position_sync_pass(engine);
+    EXPECT_EQ(form(w).moves, 4);
+    // Moved elsewhere by someone else, it is asked again.
+    form(w).x = 7;
+    position_sync_pass(engine);
+    EXPECT_EQ(form(w).moves, 5);
+    form(w).keeps_place = false;
+    form(w).x = 8;
+    position_sync_pass(engine);
+    EXPECT_EQ(form(w).left(), 200);
+}
+
+// A maximized or minimized window is the window system's: the pass leaves it, and the stored place
+// applies again once the window is normal.
+TEST_F(WindowTableTest, PositionPassLeavesMaximizedAndMinimizedWindows) {
+    const int w = create();
+    WindowRecord& record = engine.window_table.slots[w];
+    position_sync_pass(engine); // the skipped pass after the create
+    record.stored_x = 5'000.0f;
+    for (const platform::WindowState state :
+         {platform::WindowState::Maximized, platform::WindowState::Minimized}) {
+        form(w).state = state;
+        position_sync_pass(engine);
+        EXPECT_EQ(form(w).moves, 0);
+    }
+    form(w).state = platform::WindowState::Normal;
+    position_sync_pass(engine);
+    EXPECT_EQ(form(w).left(), 50);
+}
+
 TEST_F(WindowTableTest, GroupNamesSuffixWindowEventsOnly) {
     load_handlers({"mouse:down:cards", "mouse:down", "winmove", "unload:cards"});
     const int grouped = create({"1", "cards"});

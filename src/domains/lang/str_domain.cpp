@@ -1,7 +1,6 @@
 // The `str` domain: substrings, searching, case, trimming, replacing and line breaks. Positions are
-// 0-based byte offsets; every command is a pure function of its argument fields.
-#include <algorithm>
-
+// 0-based; in a valid UTF-8 text they count characters, in any other text bytes. Every command is a
+// pure function of its argument fields.
 #include "domains/domain_handlers.h"
 #include "domains/lang/text_functions.h"
 #include "script/args.h"
@@ -49,14 +48,18 @@ std::size_t non_negative(std::int32_t value) {
 
 TextResult str_sub(Engine& engine) {
     std::string_view text = engine.argument(1);
+    const text::Units units = text::units_of(text);
     std::size_t offset = non_negative(int_arg(engine, 2, 0));
     std::size_t length = non_negative(int_arg(engine, 3, 1));
-    if (offset > text.size()) return std::nullopt;
-    return std::string(text.substr(offset, length));
+    if (offset > text::length_in(text, units)) return std::nullopt;
+    std::size_t from = text::byte_offset(text, offset, units);
+    std::string_view rest = text.substr(from);
+    return std::string(rest.substr(0, text::byte_offset(rest, length, units)));
 }
 
 TextResult str_len(Engine& engine) {
-    return number_text(static_cast<std::int32_t>(engine.argument(1).size()));
+    std::string_view text = engine.argument(1);
+    return number_text(static_cast<std::int32_t>(text::length_in(text, text::units_of(text))));
 }
 
 TextResult str_char(Engine& engine) {
@@ -67,26 +70,26 @@ TextResult str_char(Engine& engine) {
 
 TextResult str_right(Engine& engine) {
     std::string_view text = engine.argument(1);
+    const text::Units units = text::units_of(text);
     std::int32_t start = int_arg(engine, 2, 0);
-    if (start < 0 || static_cast<std::size_t>(start) > text.size()) return std::string(text);
-    return std::string(text.substr(static_cast<std::size_t>(start)));
+    if (start < 0 || static_cast<std::size_t>(start) > text::length_in(text, units)) return std::string(text);
+    return std::string(text.substr(text::byte_offset(text, static_cast<std::size_t>(start), units)));
 }
 
 TextResult str_left(Engine& engine) {
     std::string_view text = engine.argument(1);
-    return std::string(text.substr(0, non_negative(int_arg(engine, 2, 0))));
+    const text::Units units = text::units_of(text);
+    return std::string(text.substr(0, text::byte_offset(text, non_negative(int_arg(engine, 2, 0)), units)));
 }
 
 TextResult str_lower(Engine& engine) {
-    std::string text(engine.argument(1));
-    std::transform(text.begin(), text.end(), text.begin(), text::lower_ascii);
-    return text;
+    std::string_view text = engine.argument(1);
+    return text::to_lower(text, text::units_of(text));
 }
 
 TextResult str_upper(Engine& engine) {
-    std::string text(engine.argument(1));
-    std::transform(text.begin(), text.end(), text.begin(), text::upper_ascii);
-    return text;
+    std::string_view text = engine.argument(1);
+    return text::to_upper(text, text::units_of(text));
 }
 
 TextResult str_trim(Engine& engine) {
@@ -98,8 +101,10 @@ TextResult str_posex(Engine& engine) {
     for (std::size_t i = 0; i < std::size(kPosexOptionArguments); ++i) {
         if (truth_arg(engine, 5 + static_cast<int>(i))) options |= kPosexOptionArguments[i];
     }
-    std::int64_t result = text::posex(engine.argument(1), engine.argument(2), truth_arg(engine, 3),
-                                      int_arg(engine, 4, 0), options);
+    std::string_view text = engine.argument(1);
+    std::string_view pattern = engine.argument(2);
+    std::int64_t result = text::posex(text, pattern, truth_arg(engine, 3), int_arg(engine, 4, 0), options,
+                                      text::units_of(text, pattern));
     // deliberate: -1 is "not found", so an unbalanced group at position 1 reads as not found too.
     if (result == -1) return std::nullopt;
     return number_text(static_cast<std::int32_t>(result));
@@ -107,18 +112,21 @@ TextResult str_posex(Engine& engine) {
 
 TextResult str_pos(Engine& engine) {
     std::string_view text = engine.argument(1);
+    std::string_view pattern = engine.argument(2);
+    const text::Units units = text::units_of(text, pattern);
     std::int32_t start = int_arg(engine, 4, 0);
-    if (start < 0 || static_cast<std::size_t>(start) > text.size()) return std::nullopt;
-    std::int64_t at =
-        text::find(text, engine.argument(2), truth_arg(engine, 3), static_cast<std::size_t>(start));
+    if (start < 0 || static_cast<std::size_t>(start) > text::length_in(text, units)) return std::nullopt;
+    std::int64_t at = text::find(text, pattern, truth_arg(engine, 3), static_cast<std::size_t>(start), units);
     if (at < 0) return std::nullopt;
     return number_text(static_cast<std::int32_t>(at));
 }
 
 TextResult str_replace(Engine& engine) {
     std::string_view all = engine.argument(5);
-    return text::replace(engine.argument(1), engine.argument(2), engine.argument(3), truth_arg(engine, 4),
-                         all.empty() || all[0] != '0');
+    std::string_view text = engine.argument(1);
+    std::string_view old = engine.argument(2);
+    return text::replace(text, old, engine.argument(3), truth_arg(engine, 4), all.empty() || all[0] != '0',
+                         text::units_of(text, old));
 }
 
 TextResult str_adjustlinebreaks(Engine& engine) {
@@ -128,7 +136,8 @@ TextResult str_adjustlinebreaks(Engine& engine) {
 TextResult str_wraptext(Engine& engine) {
     std::string_view line_break = engine.argument(2);
     if (line_break.empty()) line_break = kDefaultWrapBreak;
-    return text::wrap_text(engine.argument(1), line_break, int_arg(engine, 3, 80));
+    std::string_view text = engine.argument(1);
+    return text::wrap_text(text, line_break, int_arg(engine, 3, 80), text::units_of(text, line_break));
 }
 
 } // namespace

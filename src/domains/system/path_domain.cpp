@@ -29,8 +29,10 @@ std::string working_folder(const Engine& engine) {
     return error ? std::string("./") : with_separator(current.string());
 }
 
-// The folder of the package file; the engine program's own folder while no package path is known.
+// The folder of the package file (the object's own folder when the author's tool runs it from a
+// temporary package); the engine program's own folder while no package path is known.
 std::string package_folder(const Engine& engine) {
+    if (!engine.package.app_folder.empty()) return with_separator(engine.package.app_folder.string());
     std::filesystem::path package = engine.package.package_path;
     if (package.empty()) {
         std::error_code error;

@@ -2,6 +2,7 @@
 // clipboard and the switches a script sets while it initializes.
 #include <string>
 
+#include "base/version.h"
 #include "domains/domain_handlers.h"
 #include "domains/system/desktop_opener.h"
 #include "domains/system/system_domain_parts.h"
@@ -17,7 +18,6 @@ namespace rova {
 
 namespace {
 
-constexpr std::string_view kEngineVersion = "304";
 constexpr int kProcessWaitMs = 300'000;
 constexpr std::size_t kObjectVersionLength = 19;
 constexpr std::size_t kComputerNameLength = 15;

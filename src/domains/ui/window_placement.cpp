@@ -18,23 +18,23 @@ bool getter(const Engine& engine) {
     return engine.argument(1).empty();
 }
 
-// Gives the window this outer size: the frame keeps its thickness, the client area takes the rest.
-void set_outer_size(platform::Form& form, int width, int height) {
-    const platform::Rect frame = form.frame_rect();
-    const platform::Rect client = form.client_rect();
-    form.resize_to(width - (frame.width - client.width), height - (frame.height - client.height));
-}
-
-void place_now(Engine& engine, int window, int left, int top, int width, int height) {
-    WindowRecord& record = engine.window_table.slots[window];
-    record.form->move_to(left, top);
-    set_outer_size(*record.form, width, height);
-    record.stored_x = static_cast<float>(left) * 100.0f;
-    record.stored_y = static_cast<float>(top) * 100.0f;
-}
-
 bool state_is_normal(Engine& engine, int window) {
     return form_of(engine, window).window_state() == platform::WindowState::Normal;
+}
+
+// Gives the window this outer size: the frame keeps its thickness, the client area takes the rest.
+void set_outer_size(platform::Form& form, int width, int height) {
+    const platform::Rect now = form.frame_rect();
+    form.set_frame_rect({now.left, now.top, width, height});
+}
+
+// The outer rectangle at once, and the stored position with it. A maximized or minimized window
+// keeps the place the window system gave it; the stored position applies once it is normal again.
+void place_now(Engine& engine, int window, int left, int top, int width, int height) {
+    WindowRecord& record = engine.window_table.slots[window];
+    if (state_is_normal(engine, window)) record.form->set_frame_rect({left, top, width, height});
+    record.stored_x = static_cast<float>(left) * 100.0f;
+    record.stored_y = static_cast<float>(top) * 100.0f;
 }
 
 } // namespace

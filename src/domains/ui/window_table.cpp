@@ -198,18 +198,50 @@ void close_window_by_user(Engine& engine, int index) {
     unload_window(engine, index);
 }
 
+namespace {
+
+// Moves a synced window to its stored place when it is elsewhere. Stored place and window are both
+// the outer rectangle, so a window at its place is never moved. A window the window system keeps
+// elsewhere (it refused the place, or put it back) is asked again once; the same answer twice ends
+// the asking until the stored place or the window's place changes.
+void apply_stored_position(WindowRecord& record) {
+    platform::Form& form = *record.form;
+    // The window system places a maximized or minimized window; stored places apply once it is normal.
+    if (form.window_state() != platform::WindowState::Normal) return;
+    const int left = static_cast<int>(std::trunc(record.stored_x)) / 100;
+    const int top = static_cast<int>(std::trunc(record.stored_y)) / 100;
+    const int now_left = form.left();
+    const int now_top = form.top();
+    if (left == now_left && top == now_top) return;
+    if (record.sync_asked && record.sync_asked_left == left && record.sync_asked_top == top) {
+        if (record.sync_refused && record.sync_refused_left == now_left && record.sync_refused_top == now_top)
+            return;
+        record.sync_refused = true;
+        record.sync_refused_left = now_left;
+        record.sync_refused_top = now_top;
+    } else {
+        record.sync_asked = true;
+        record.sync_asked_left = left;
+        record.sync_asked_top = top;
+        record.sync_refused = false;
+    }
+    form.move_to(left, top);
+}
+
+} // namespace
+
 void position_sync_pass(Engine& engine) {
     WindowTable& table = engine.window_table;
     for (int i = 0; i < table.high_water && i < kWindowSlots; ++i) {
         WindowRecord& record = table.slots[i];
-        if (!record.form || !record.position_sync) continue;
+        if (!record.form) continue;
+        record.form->keep_frame_place();
+        if (!record.position_sync) continue;
         if (i == table.skip_once) {
             table.skip_once = -1;
             continue;
         }
-        const int left = static_cast<int>(std::trunc(record.stored_x)) / 100;
-        const int top = static_cast<int>(std::trunc(record.stored_y)) / 100;
-        if (left != record.form->left() || top != record.form->top()) record.form->move_to(left, top);
+        apply_stored_position(record);
     }
 }
 
