@@ -18,12 +18,23 @@ namespace {
 sigset_t stop_signal_set() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal_number : stop_signals_in_use())
         sigaddset(&signals, signal_number);
     return signals;
 }
 
 } // namespace
+
+std::vector<int> stop_signals_in_use() {
+    std::vector<int> numbers;
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        // A blocked signal is kept even when ignored, so an ignored one must not be blocked and read.
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        numbers.push_back(signal_number);
+    }
+    return numbers;
+}
 
 void block_stop_signals() {
     const sigset_t signals = stop_signal_set();

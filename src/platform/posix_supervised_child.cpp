@@ -1,4 +1,5 @@
 // fork() and exec() rather than posix_spawn: the parent-death signal must be set in the child.
+#include "platform/stop_signals.h"
 #include "platform/supervised_child.h"
 
 #include <fcntl.h>
@@ -15,7 +16,7 @@ namespace rova::platform {
 
 namespace {
 
-sigset_t signals_of(std::initializer_list<int> numbers) {
+sigset_t signals_of(const std::vector<int>& numbers) {
     sigset_t signals;
     sigemptyset(&signals);
     for (int number : numbers)
@@ -41,8 +42,10 @@ sigset_t signals_of(std::initializer_list<int> numbers) {
 } // namespace
 
 Result<ChildEnd> run_supervised(const std::string& program, const std::vector<std::string>& arguments) {
-    const sigset_t stop = signals_of({SIGTERM, SIGINT, SIGHUP});
-    const sigset_t waited = signals_of({SIGTERM, SIGINT, SIGHUP, SIGCHLD});
+    std::vector<int> numbers = stop_signals_in_use();
+    const sigset_t stop = signals_of(numbers);
+    numbers.push_back(SIGCHLD);
+    const sigset_t waited = signals_of(numbers);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &waited, &previous);
     auto restore = [&previous] { pthread_sigmask(SIG_SETMASK, &previous, nullptr); };

@@ -6,10 +6,15 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rova::platform {
 
-// Blocks the three signals in the calling thread. Call it first in main(), before any thread starts.
+// The stop signals this process answers: SIGTERM, SIGINT and SIGHUP, except one it was started with
+// ignored (nohup ignores SIGHUP, a shell's background job SIGINT): that one stays ignored.
+std::vector<int> stop_signals_in_use();
+
+// Blocks those signals in the calling thread. Call it first in main(), before any thread starts.
 void block_stop_signals();
 
 // Reads the blocked stop signals on a thread of its own. While a receiver is set, each signal reaches it

@@ -52,16 +52,21 @@ bool eventually(Condition condition) {
     return true;
 }
 
-// True once the process blocks SIGTERM (its status line SigBlk has the bit).
-bool blocks_sigterm(pid_t pid) {
+// Whether the signal's bit is set in a signal mask line of the process's status ("SigBlk", "SigIgn").
+bool signal_in_mask(pid_t pid, std::string_view mask_name, int number) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("SigBlk:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask & (1ULL << (SIGTERM - 1))) != 0;
+        if (line.rfind(std::string(mask_name) + ":", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(mask_name.size() + 1), nullptr, 16);
+        return (mask & (1ULL << (number - 1))) != 0;
     }
     return false;
+}
+
+// True once the process blocks SIGTERM: it has passed the first line of main.
+bool blocks_sigterm(pid_t pid) {
+    return signal_in_mask(pid, "SigBlk", SIGTERM);
 }
 
 // The exit of a process this test waited for: its exit code, or 128 + the signal that ended it.
@@ -256,6 +261,15 @@ class EngineEnds : public testing::Test {
         arguments.push_back(package_file.string());
         return std::make_unique<Program>(arguments, env, log("engine"), m_folder.path());
     }
+    // The changes for a run on the X server. An engine built with the leak checker would report what
+    // libdbus (under Qt's xcb platform) keeps until exit, and fail with it.
+    template <typename Server>
+    static std::map<std::string, std::optional<std::string>> on_display(const Server& server) {
+        return {{"QT_QPA_PLATFORM", "xcb"},
+                {"DISPLAY", server.display()},
+                {"LSAN_OPTIONS", "suppressions=" ROVA_TEST_SOURCE_DIR "/tests/data/third_party_leaks.supp"}};
+    }
+
     std::unique_ptr<Program> vop_run(const fs::path& target) {
         return std::make_unique<Program>(
             std::vector<std::string>{m_vop.string(), "run", target.string(), "--headless"}, environment(),
@@ -305,6 +319,26 @@ TEST_F(EngineEnds, StopSignalsRunTheNormalShutdownAndTheFolderGoes) {
             EXPECT_TRUE(working_folders().empty());
         }
     }
+}
+
+TEST_F(EngineEnds, ASignalIgnoredAtStartStaysIgnored) {
+    // As under nohup: the engine is started with SIGHUP ignored, and a hangup does not end it.
+    const fs::path idle = package("idle", kIdle);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);
+    auto run = engine(idle);
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(run->says("started\n")) << run->err();
+    // Ignored and not blocked: the system drops a hangup on the spot, nothing keeps it for the engine.
+    EXPECT_TRUE(signal_in_mask(run->pid(), "SigIgn", SIGHUP));
+    EXPECT_FALSE(signal_in_mask(run->pid(), "SigBlk", SIGHUP));
+    EXPECT_TRUE(signal_in_mask(run->pid(), "SigBlk", SIGTERM));
+    run->signal(SIGHUP);
+    run->signal(SIGTERM);
+    EXPECT_EQ(run->wait(), 0) << run->err();
+    EXPECT_EQ(run->out(), "started\nunload\nterminate\n");
 }
 
 TEST_F(EngineEnds, AStopSignalDuringStartUpStillEndsThroughTheShutdown) {
@@ -479,7 +513,7 @@ TEST_F(EngineEnds, ALostDisplayEndsThroughTheShutdownAndTheFolderGoes) {
                               "\")\nevent.end()\n" + std::string(kShutdownOnly));
     XServer server(log("xvfb"));
     if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
-    auto run = engine(object, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.display()}}, {});
+    auto run = engine(object, on_display(server), {});
     ASSERT_TRUE(eventually([&] { return fs::exists(mark); })) << run->err();
     server.stop();
     EXPECT_EQ(run->wait(), 1) << run->err(); // Qt's own exit status for a broken connection
@@ -497,7 +531,7 @@ TEST_F(EngineEnds, AStopSignalEndsAnEngineWhoseBoxesWaitForAnAnswer) {
                              "\")\n  system.message(\"waits\")\nevent.end()\n" + std::string(kShutdownOnly));
     XServer server(log("xvfb"));
     if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
-    auto run = engine(object, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.display()}}, {});
+    auto run = engine(object, on_display(server), {});
     ASSERT_TRUE(eventually([&] { return fs::exists(mark); })) << run->err();
     run->signal(SIGTERM);
     EXPECT_EQ(run->wait(), 0) << run->err();
