@@ -7,15 +7,16 @@ cmake_minimum_required(VERSION 3.22)
 # What each floor may include besides itself. A domain subsystem (domains/<name>) may include its own
 # folder and the headers directly in domains/, never another subsystem: those meet through services/.
 set(allowed_base "")
-set(allowed_platform "base")
+set(allowed_picture "base")
+set(allowed_platform "base;picture")
 set(allowed_compiler "base")
 set(allowed_script "base")
 set(allowed_package "base;platform")
-set(allowed_state "base;platform;package;script")
-set(allowed_services "base;platform;package;script;state")
-set(allowed_domains "base;platform;package;compiler;script;state;services")
-set(allowed_engine "base;platform;package;compiler;script;state;services;domains")
-set(allowed_app "base;platform;package;compiler;script;state;services;domains;engine")
+set(allowed_state "base;picture;platform;package;script")
+set(allowed_services "base;picture;platform;package;script;state")
+set(allowed_domains "base;picture;platform;package;compiler;script;state;services")
+set(allowed_engine "base;picture;platform;package;compiler;script;state;services;domains")
+set(allowed_app "base;picture;platform;package;compiler;script;state;services;domains;engine")
 
 # Headers of the window system, the toolkit and the operating system's services.
 set(system_header_regex "^<(Q[A-Za-z]*|Qt[A-Za-z]*/.*|X11/.*|xcb/.*|sys/.*|unistd\\.h|fcntl\\.h|dirent\\.h|pwd\\.h|grp\\.h|spawn\\.h|signal\\.h|termios\\.h|poll\\.h|dlfcn\\.h|pthread\\.h|netdb\\.h|netinet/.*|arpa/.*|sqlite3\\.h|curl/.*)>$")
