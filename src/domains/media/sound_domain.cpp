@@ -66,18 +66,18 @@ constexpr std::string_view kEndLoopEvent = "sound:channel:endloop";
 constexpr std::string_view kFinishedEvent = "sound:channel:finished";
 constexpr std::string_view kErrorEvent = "sound:channel:error";
 
-// The channel's events wait in the pending list and run from the idle pass: a handler may close the
-// channel whose player is reporting.
-void queue_channel_event(Engine& engine, std::string_view name, int channel) {
-    if (engine.statement.stop) return;
-    queue_event(engine, name, 0, channel);
+// Players report from the loop, never from inside a statement: the handler runs at once when none
+// is running, else it waits in the pending list. It may close the channel that reports, so the
+// reporting object touches nothing of its own after this.
+void raise_channel_event(Engine& engine, std::string_view name, int channel) {
+    raise_event(engine, name, RunMode::Queued, channel, Scope::Global);
 }
 
 class ChannelEvents final : public platform::SoundPlayerEvents {
   public:
     ChannelEvents(Engine& engine, int channel) : m_engine(engine), m_channel(channel) {}
 
-    void loaded() override { queue_channel_event(m_engine, kLoadedEvent, m_channel); }
+    void loaded() override { raise_channel_event(m_engine, kLoadedEvent, m_channel); }
 
     // A stop ends the run once the loop counter reaches the repeat count; `stop` sets it there first.
     void stopped() override {
@@ -85,17 +85,17 @@ class ChannelEvents final : public platform::SoundPlayerEvents {
         if (channel.loops < kEndlessRepeat) ++channel.loops;
         if (channel.loops < channel.repeat) {
             if (channel.player) channel.player->replay();
-            queue_channel_event(m_engine, kEndLoopEvent, m_channel);
+            raise_channel_event(m_engine, kEndLoopEvent, m_channel);
         } else {
             channel.loops = 0;
-            queue_channel_event(m_engine, kFinishedEvent, m_channel);
+            raise_channel_event(m_engine, kFinishedEvent, m_channel);
         }
     }
 
     void failed(std::int32_t code) override {
         const std::int64_t magnitude = error_magnitude(code);
         m_engine.sound.last_error = magnitude;
-        if (error_raises_event(magnitude)) queue_channel_event(m_engine, kErrorEvent, m_channel);
+        if (error_raises_event(magnitude)) raise_channel_event(m_engine, kErrorEvent, m_channel);
     }
 
   private:

@@ -1,6 +1,7 @@
 // The media module: sound players on Qt Multimedia. Built as a module of its own and loaded on first
 // use (see sound_module.h), so only an object that plays sound maps Qt Multimedia and its back end.
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMetaObject>
@@ -107,12 +108,11 @@ class QtSoundPlayer final : public SoundPlayer {
     void stop() override { m_player->stop(); }
 
     // At the end of the file Qt stops with the position at the end, and a play() while that is being
-    // reported stops again at once: the next round starts from the loop.
+    // reported stops again at once: stops reach the engine from a later call of the loop, where the
+    // next round may start at once.
     void replay() override {
-        later([this] {
-            m_player->setPosition(m_selection_start >= 0 ? m_selection_start : 0);
-            m_player->play();
-        });
+        m_player->setPosition(m_selection_start >= 0 ? m_selection_start : 0);
+        m_player->play();
     }
 
     void set_volume(double linear) override { m_output->setVolume(static_cast<float>(linear)); }
@@ -136,9 +136,16 @@ class QtSoundPlayer final : public SoundPlayer {
     std::string error_text() const override { return m_error_text; }
 
   private:
+    // Runs the work from the loop unless the player has gone by then. The application, not the player,
+    // carries the call: the engine may close the player from inside it.
     template <typename Work>
     void later(Work work) {
-        QMetaObject::invokeMethod(m_player.get(), std::move(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive = std::weak_ptr<bool>(m_alive), work = std::move(work)] {
+                if (!alive.expired()) work();
+            },
+            Qt::QueuedConnection);
     }
 
     void report_loaded() {
@@ -157,6 +164,7 @@ class QtSoundPlayer final : public SoundPlayer {
     }
 
     SoundPlayerEvents& m_events;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // pending reports look here
     std::unique_ptr<QAudioOutput> m_output = std::make_unique<QAudioOutput>();
     std::unique_ptr<QMediaPlayer> m_player = std::make_unique<QMediaPlayer>(); // goes first
     std::int64_t m_selection_start = -1;
