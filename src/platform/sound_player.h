@@ -14,8 +14,8 @@ enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
 // Error codes a player reports (positive; the script sees them as they are).
 enum class SoundError : std::int32_t {
-    Resource = 1,  // the file is missing or cannot be read
-    Format = 2,    // not a sound the back end can decode
+    Resource = 1, // the file is missing or cannot be read
+    Format = 2,   // not a sound the back end can decode
     Network = 3,
     Access = 4,
     BrokenHeader = 5, // a wave file whose header is damaged
@@ -27,8 +27,8 @@ enum class SoundError : std::int32_t {
 class SoundPlayerEvents {
   public:
     virtual ~SoundPlayerEvents() = default;
-    virtual void loaded() = 0;                 // once per open, when the file can be played
-    virtual void stopped() = 0;                // playing ended: at the end of the file or by stop()
+    virtual void loaded() = 0;                  // once per open, when the file can be played
+    virtual void stopped() = 0;                 // playing ended: at the end of the file or by stop()
     virtual void failed(std::int32_t code) = 0; // once per open
 };
 

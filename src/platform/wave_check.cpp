@@ -55,7 +55,8 @@ WaveCheck check_wave(std::string_view head, std::uint64_t file_size) {
         if (at > file_size) return WaveCheck::Truncated;
     }
     // The head ended before a data chunk: either the file did, or its chunks are too long to look at.
-    if (at >= file_size || head.size() < kHeadBytes) return have_format ? WaveCheck::Truncated : WaveCheck::BrokenHeader;
+    if (at >= file_size || head.size() < kHeadBytes)
+        return have_format ? WaveCheck::Truncated : WaveCheck::BrokenHeader;
     return WaveCheck::NotWave;
 }
 

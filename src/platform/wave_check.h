@@ -9,7 +9,7 @@
 namespace rova::platform {
 
 enum class WaveCheck {
-    NotWave,      // not a RIFF/WAVE file: the back end decides
+    NotWave, // not a RIFF/WAVE file: the back end decides
     Good,
     BrokenHeader, // no usable format chunk, or the data comes before it
     Truncated,    // the data chunk (or a chunk before it) runs past the end of the file

@@ -40,7 +40,7 @@ struct SoundState {
     bool backend_tried = false;
     std::unique_ptr<platform::SoundBackend> backend; // declared before the channels: it goes last
     std::array<SoundChannel, kSoundChannels> channels;
-    std::int64_t last_error = 0;      // absolute value of the last code any channel reported
+    std::int64_t last_error = 0; // absolute value of the last code any channel reported
     std::uint32_t wave_level = (kFullWaveSide << 16) | kFullWaveSide; // low 16 bits left, high right
 };
 

@@ -54,11 +54,11 @@ struct ChannelWord {
 
 // `sound.N.<word>`
 constexpr ChannelWord kChannelWords[] = {
-    {"close", channel_close},       {"play", channel_play},         {"load", channel_load},
-    {"stop", channel_stop},         {"pause", channel_pause},       {"mute", channel_mute},
-    {"volume", channel_volume},     {"balance", channel_balance},   {"rate", channel_rate},
+    {"close", channel_close},         {"play", channel_play},         {"load", channel_load},
+    {"stop", channel_stop},           {"pause", channel_pause},       {"mute", channel_mute},
+    {"volume", channel_volume},       {"balance", channel_balance},   {"rate", channel_rate},
     {"selection", channel_selection}, {"position", channel_position}, {"length", channel_length},
-    {"status", channel_status},     {"repeat", channel_repeat},     {"error", channel_error},
+    {"status", channel_status},       {"repeat", channel_repeat},     {"error", channel_error},
 };
 
 constexpr std::string_view kLoadedEvent = "sound:channel:loaded";
@@ -234,7 +234,6 @@ TextResult sound_channel(Engine& engine) {
     return number_text(number);
 }
 
-
 TextResult channel_close(Engine& engine, int number) {
     reset_channel(channel_of(engine, number));
     return std::nullopt;
@@ -334,9 +333,12 @@ TextResult channel_length(Engine& engine, int number) {
 TextResult channel_status(Engine& engine, int number) {
     SoundChannel& channel = channel_of(engine, number);
     switch (channel.player ? channel.player->state() : platform::PlayState::Stopped) {
-    case platform::PlayState::Stopped: return std::string("Ready");
-    case platform::PlayState::Paused: return std::string("Paused");
-    case platform::PlayState::Playing: return std::string("Playing");
+    case platform::PlayState::Stopped:
+        return std::string("Ready");
+    case platform::PlayState::Paused:
+        return std::string("Paused");
+    case platform::PlayState::Playing:
+        return std::string("Playing");
     }
     return std::string("Undefined");
 }

@@ -22,11 +22,16 @@ QUrl file_url(const std::string& path) {
 
 std::int32_t code_of(QMediaPlayer::Error error) {
     switch (error) {
-    case QMediaPlayer::ResourceError: return static_cast<std::int32_t>(SoundError::Resource);
-    case QMediaPlayer::FormatError: return static_cast<std::int32_t>(SoundError::Format);
-    case QMediaPlayer::NetworkError: return static_cast<std::int32_t>(SoundError::Network);
-    case QMediaPlayer::AccessDeniedError: return static_cast<std::int32_t>(SoundError::Access);
-    case QMediaPlayer::NoError: break;
+    case QMediaPlayer::ResourceError:
+        return static_cast<std::int32_t>(SoundError::Resource);
+    case QMediaPlayer::FormatError:
+        return static_cast<std::int32_t>(SoundError::Format);
+    case QMediaPlayer::NetworkError:
+        return static_cast<std::int32_t>(SoundError::Network);
+    case QMediaPlayer::AccessDeniedError:
+        return static_cast<std::int32_t>(SoundError::Access);
+    case QMediaPlayer::NoError:
+        break;
     }
     return static_cast<std::int32_t>(SoundError::Format);
 }
@@ -38,27 +43,35 @@ class QtSoundPlayer final : public SoundPlayer {
         QMediaPlayer* player = m_player.get();
         // Qt reports several of these per open, and from inside the calls the engine makes: every
         // report reaches the engine later, from the loop, and only the first of its kind per open.
-        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [this](QMediaPlayer::MediaStatus status) {
-            switch (status) {
-            case QMediaPlayer::LoadedMedia:
-            case QMediaPlayer::BufferingMedia:
-            case QMediaPlayer::BufferedMedia:
-            case QMediaPlayer::EndOfMedia: report_loaded(); break;
-            case QMediaPlayer::InvalidMedia: report_failure(SoundError::Format, {}); break;
-            default: break;
-            }
-        });
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                         [this](QMediaPlayer::MediaStatus status) {
+                             switch (status) {
+                             case QMediaPlayer::LoadedMedia:
+                             case QMediaPlayer::BufferingMedia:
+                             case QMediaPlayer::BufferedMedia:
+                             case QMediaPlayer::EndOfMedia:
+                                 report_loaded();
+                                 break;
+                             case QMediaPlayer::InvalidMedia:
+                                 report_failure(SoundError::Format, {});
+                                 break;
+                             default:
+                                 break;
+                             }
+                         });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
                          [this](QMediaPlayer::Error error, const QString& text) {
                              report_failure(static_cast<SoundError>(code_of(error)), text.toStdString());
                          });
-        QObject::connect(player, &QMediaPlayer::playbackStateChanged, player, [this](QMediaPlayer::PlaybackState state) {
-            if (state != QMediaPlayer::StoppedState) return;
-            later([this] {
-                // A stop the engine followed with a new play at once is no end of playing.
-                if (m_player->playbackState() == QMediaPlayer::StoppedState) m_events.stopped();
-            });
-        });
+        QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+                         [this](QMediaPlayer::PlaybackState state) {
+                             if (state != QMediaPlayer::StoppedState) return;
+                             later([this] {
+                                 // A stop the engine followed with a new play at once is no end of playing.
+                                 if (m_player->playbackState() == QMediaPlayer::StoppedState)
+                                     m_events.stopped();
+                             });
+                         });
         QObject::connect(player, &QMediaPlayer::positionChanged, player, [this](qint64 position) {
             if (m_selection_end >= 0 && position >= m_selection_end &&
                 m_player->playbackState() == QMediaPlayer::PlayingState)
@@ -92,7 +105,8 @@ class QtSoundPlayer final : public SoundPlayer {
             report_failure(SoundError::Truncated, "The wave file is shorter than its header says: " + path);
             return;
         case WaveCheck::NotWave:
-        case WaveCheck::Good: break;
+        case WaveCheck::Good:
+            break;
         }
         m_player->setSource(file_url(path));
         if (start) play();
@@ -127,9 +141,12 @@ class QtSoundPlayer final : public SoundPlayer {
     std::int64_t duration() const override { return m_player->duration(); }
     PlayState state() const override {
         switch (m_player->playbackState()) {
-        case QMediaPlayer::PlayingState: return PlayState::Playing;
-        case QMediaPlayer::PausedState: return PlayState::Paused;
-        case QMediaPlayer::StoppedState: break;
+        case QMediaPlayer::PlayingState:
+            return PlayState::Playing;
+        case QMediaPlayer::PausedState:
+            return PlayState::Paused;
+        case QMediaPlayer::StoppedState:
+            break;
         }
         return PlayState::Stopped;
     }
