@@ -36,7 +36,10 @@ struct SoundChannel {
 };
 
 struct SoundState {
-    // The module is tried once; after a failure every channel command does nothing.
+    // The module's file is looked for once, and loaded once; after a failure every channel command
+    // does nothing.
+    bool module_looked_for = false;
+    bool module_present = false;
     bool backend_tried = false;
     std::unique_ptr<platform::SoundBackend> backend; // declared before the channels: it goes last
     std::array<SoundChannel, kSoundChannels> channels;

@@ -103,12 +103,22 @@ class ChannelEvents final : public platform::SoundPlayerEvents {
     int m_channel;
 };
 
+// The larger side of the wave-out level scales every output of the engine.
+double wave_factor(const Engine& engine) {
+    const std::uint32_t level = engine.sound.wave_level;
+    return std::max(wave_left(level), wave_right(level)) / double(kFullWaveSide);
+}
+
 // The media module is looked for once; `isavailable` answers from the file alone, loading it waits for
 // the first player.
 bool media_available(Engine& engine) {
     SoundState& sound = engine.sound;
     if (sound.backend_tried) return sound.backend != nullptr;
-    return platform::sound_module_present();
+    if (!sound.module_looked_for) {
+        sound.module_looked_for = true;
+        sound.module_present = platform::sound_module_present();
+    }
+    return sound.module_present;
 }
 
 platform::SoundBackend* backend(Engine& engine) {
@@ -118,15 +128,9 @@ platform::SoundBackend* backend(Engine& engine) {
         std::string problem;
         sound.backend = platform::load_sound_backend(problem);
         if (!sound.backend) std::fprintf(stderr, "sound is not available: %s\n", problem.c_str());
-        if (sound.backend) sound.backend->set_file_volume(1.0);
+        if (sound.backend) sound.backend->set_file_volume(wave_factor(engine));
     }
     return sound.backend.get();
-}
-
-// The larger side of the wave-out level scales every output of the engine.
-double wave_factor(const Engine& engine) {
-    const std::uint32_t level = engine.sound.wave_level;
-    return std::max(wave_left(level), wave_right(level)) / double(kFullWaveSide);
 }
 
 void apply_volume(const Engine& engine, SoundChannel& channel) {
