@@ -3,7 +3,7 @@
 # once with no sound server at all: events in order, positions, lengths, states and error reports; the
 # media module is mapped only once a channel gets a file.
 source "$(dirname "$0")/support.bash"
-for tool in pulseaudio python3; do
+for tool in pulseaudio pactl python3; do
   command -v "$tool" >/dev/null || { echo "$tool missing: scripts/setup.sh installs it" >&2; exit 1; }
 done
 python3 "$(dirname "$0")/sound/make_waves.py" "$SCRATCH"
@@ -267,7 +267,8 @@ Z
 run_object closing
 [ "$OUT" = "closing while Playing" ] || fail "closing while playing: $OUT"
 
-# The media module is mapped only once a channel gets a file; 64 empty channels add no thread. Each
+# The media module is mapped only once a channel gets a file; 64 empty channels, the simple player
+# with a missing file and the output level add no thread. Each
 # object tells when it is ready and then waits to be stopped.
 footprint_object() { # footprint_object NAME: identity.z from standard input, packed
   object "$1"
@@ -298,6 +299,9 @@ $WAIT_FOR_STOP
 Z
 footprint_object empty <<Z
 event.load()
+  sound.play("$SCRATCH/missing.wav")
+  sound.stop()
+  sound.volume(30)
   for(&i,0,64)
     &c=sound.channel.create()
   for.next()
@@ -309,6 +313,7 @@ Z
 footprint_object loaded <<Z
 event.load()
   sound.channel.create("$SCRATCH/short.wav")
+  sound.play("$SCRATCH/ten-seconds.wav", 1)
 event.end()
 event.sound:channel:loaded()
   system.message("loaded")
@@ -327,6 +332,9 @@ if start_engine empty "ready 63"; then
 fi
 if start_engine loaded loaded; then
   grep -q libQt6Multimedia "/proc/$ENGINE_PID/maps" || fail "a channel with a file does not map Qt Multimedia"
+  # The simple player's sound reaches the server.
+  for _ in $(seq 100); do [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break; sleep 0.1; done
+  [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the simple player plays nothing on the server"
   stop_engine
 fi
 finish
