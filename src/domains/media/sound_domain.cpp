@@ -61,23 +61,16 @@ constexpr ChannelWord kChannelWords[] = {
     {"status", channel_status},       {"repeat", channel_repeat},     {"error", channel_error},
 };
 
-constexpr std::string_view kLoadedEvent = "sound:channel:loaded";
-constexpr std::string_view kEndLoopEvent = "sound:channel:endloop";
-constexpr std::string_view kFinishedEvent = "sound:channel:finished";
-constexpr std::string_view kErrorEvent = "sound:channel:error";
-
-// Players report from the loop, never from inside a statement: the handler runs at once when none
-// is running, else it waits in the pending list. It may close the channel that reports, so the
-// reporting object touches nothing of its own after this.
-void raise_channel_event(Engine& engine, std::string_view name, int channel) {
-    raise_event(engine, name, RunMode::Queued, channel, Scope::Global);
-}
-
+// Players report from the loop, never from inside a statement: a handler runs at once when none is
+// running, else it waits in the pending list. It may close the channel that reports, so this object
+// touches nothing of its own after raising.
 class ChannelEvents final : public platform::SoundPlayerEvents {
   public:
     ChannelEvents(Engine& engine, int channel) : m_engine(engine), m_channel(channel) {}
 
-    void loaded() override { raise_channel_event(m_engine, kLoadedEvent, m_channel); }
+    void loaded() override {
+        raise_event(m_engine, "sound:channel:loaded", RunMode::Queued, m_channel, Scope::Global);
+    }
 
     // A stop ends the run once the loop counter reaches the repeat count; `stop` sets it there first.
     void stopped() override {
@@ -85,17 +78,18 @@ class ChannelEvents final : public platform::SoundPlayerEvents {
         if (channel.loops < kEndlessRepeat) ++channel.loops;
         if (channel.loops < channel.repeat) {
             if (channel.player) channel.player->replay();
-            raise_channel_event(m_engine, kEndLoopEvent, m_channel);
+            raise_event(m_engine, "sound:channel:endloop", RunMode::Queued, m_channel, Scope::Global);
         } else {
             channel.loops = 0;
-            raise_channel_event(m_engine, kFinishedEvent, m_channel);
+            raise_event(m_engine, "sound:channel:finished", RunMode::Queued, m_channel, Scope::Global);
         }
     }
 
     void failed(std::int32_t code) override {
         const std::int64_t magnitude = error_magnitude(code);
         m_engine.sound.last_error = magnitude;
-        if (error_raises_event(magnitude)) raise_channel_event(m_engine, kErrorEvent, m_channel);
+        if (error_raises_event(magnitude))
+            raise_event(m_engine, "sound:channel:error", RunMode::Queued, m_channel, Scope::Global);
     }
 
   private:
