@@ -98,7 +98,7 @@ paplay_ms=$(run_cpu_ms paplay "$work/ten.wav")
 play_ms=$(run_cpu_ms "$bin/rovavudar" --headless "$work/play.vop")
 sleeper_ms=$(run_cpu_ms "$bin/rovavudar" --headless "$work/sleeper.vop")
 extra=$((play_ms - sleeper_ms))
-echo "play 10 s of 44.1 kHz stereo: engine ${play_ms} ms CPU, idle engine ${sleeper_ms} ms, extra ${extra} ms; paplay ${paplay_ms} ms (ratio $(awk -v a="$extra" -v b="$paplay_ms" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'))"
+echo "play 10 s of 44.1 kHz stereo: engine ${play_ms} ms CPU, idle engine ${sleeper_ms} ms, extra ${extra} ms; paplay ${paplay_ms} ms (ratio $(awk -v a="$extra" -v b="$paplay_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'))"
 
 # empty: 64 channels without a file against none.
 package idle "event.load()
