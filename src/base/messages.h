@@ -27,6 +27,9 @@ inline constexpr std::string_view kCannotAllocate =
 inline constexpr std::string_view kInvalidImage = "Invalid image.";
 inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
 inline constexpr std::string_view kCannotBeFound = " cannot be found.";
+inline constexpr std::string_view kInvalidChannel = "Invalid Channel ID or unknown keyword.";
+inline constexpr std::string_view kChannelNotOpen =
+    "Invalid channel ID. Channel not created or has been closed.";
 inline constexpr std::string_view kEventsNestedTooDeep =
     "Too many events started one inside another; the event was not run.";
 

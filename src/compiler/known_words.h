@@ -13,7 +13,7 @@ namespace rova::compiler::known {
 inline constexpr std::string_view kDomainWords[] = {
     "s",        "?",    "for",  "if",  "doevent", "event", "function", "return",
     "while",    "time", "num",  "var", "window",  "str",   "rs232",    "robot",
-    "keyboard", "path", "http", "app", "system",  "vop",   "reg",
+    "keyboard", "path", "http", "app", "system",  "vop",   "reg",      "sound",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -114,6 +114,10 @@ inline constexpr std::string_view kEventNames[] = {
     "mouse:global:right:down",
     "mouse:global:right:up",
     "mouse:global:right:dblclick",
+    "sound:channel:loaded",
+    "sound:channel:endloop",
+    "sound:channel:finished",
+    "sound:channel:error",
     "system:desktop:changed",
     "system:display:changed",
     "window:activate",

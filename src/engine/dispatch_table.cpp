@@ -37,6 +37,7 @@ constexpr DomainEntry kDomains[] = {
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
     {"reg", engine_word<reg_domain>},
+    {"sound", engine_word<sound_domain>},
 };
 
 } // namespace

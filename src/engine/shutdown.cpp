@@ -1,6 +1,7 @@
 
 #include "engine/shutdown.h"
 
+#include "domains/media/sound.h"
 #include "domains/ui/windows.h"
 #include "script/events.h"
 #include "state/engine.h"
@@ -29,6 +30,7 @@ bool run_shutdown(Engine& engine) {
     for (int i = 1; i < kWindowSlots; ++i)
         unload_window(engine, i);
     unload_window(engine, 0);
+    close_all_sound(engine);
     engine.host().request_quit();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/keyboard_state.h"
+#include "state/sound_state.h"
 #include "state/system_command_state.h"
 #include "state/system_services.h"
 #include "state/window_table.h"
@@ -35,6 +36,7 @@ class Engine : public Runtime {
     AppState app;
     WindowTable window_table;
     KeyboardState keyboard;
+    SoundState sound;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;

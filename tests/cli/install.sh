@@ -14,6 +14,23 @@ done
 expect_status 0 "$prefix/bin/rovavudar" --version
 expect_in "$OUT" "engine version 304" "the installed engine runs"
 
+# The installed engine finds its media module: a channel's missing file is reported by the module.
+mkdir -p "$SCRATCH/sound"
+cat >"$SCRATCH/sound/identity.z" <<'Z'
+event.load()
+  system.message("available "sound.channel.isavailable())
+  sound.channel.create("no such file.wav")
+event.end()
+event.sound:channel:error()
+  system.message("error "window.eventauthor())
+  app.close()
+event.end()
+Z
+"$VOP" pack "$SCRATCH/sound" -o "$SCRATCH/sound.vop" 2>/dev/null || fail "pack the sound object"
+PULSE_SERVER="unix:$SCRATCH/no-server" expect_status 0 timeout 60 "$prefix/bin/rovavudar" --headless "$SCRATCH/sound.vop"
+[ "$OUT" = "available 1
+error 0" ] || fail "the installed engine's media module: $OUT $ERR"
+
 if command -v desktop-file-validate >/dev/null; then
   expect_status 0 desktop-file-validate "$prefix/share/applications/rovavudar.desktop"
   [ -z "$OUT$ERR" ] || fail "desktop-file-validate: $OUT$ERR"
