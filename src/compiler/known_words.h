@@ -13,6 +13,7 @@ namespace rova::compiler::known {
 inline constexpr std::string_view kDomainWords[] = {
     "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num",
     "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",
+    "inet", "ftp", "udp",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -120,6 +121,12 @@ inline constexpr std::string_view kEventNames[] = {
     "window:move",
     "window:moved",
     "window:timer",
+    "udp:datareceived",
+    "udp:datasend",
+    "udp:invalidhost",
+    "ftp:connect",
+    "ftp:success",
+    "ftp:failure",
 };
 
 } // namespace rova::compiler::known

@@ -27,6 +27,9 @@ TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
 TextResult window_domain(Engine& engine);
 TextResult keyboard_domain(Engine& engine);
+TextResult inet_domain(Engine& engine);
+TextResult ftp_domain(Engine& engine);
+TextResult udp_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.

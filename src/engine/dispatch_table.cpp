@@ -35,6 +35,9 @@ constexpr DomainEntry kDomains[] = {
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
     {"reg", engine_word<reg_domain>},
+    {"inet", engine_word<inet_domain>},
+    {"ftp", engine_word<ftp_domain>},
+    {"udp", engine_word<udp_domain>},
 };
 
 } // namespace
