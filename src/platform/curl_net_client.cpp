@@ -166,6 +166,12 @@ bool CurlTransfer::set_up(const TransferRequest& request) {
     if (!request.referrer.empty()) curl_easy_setopt(e, CURLOPT_REFERER, request.referrer.c_str());
     if (!request.user_agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, request.user_agent.c_str());
     if (request.ascii) curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 1L);
+    if (request.url.compare(0, 4, "ftp:") == 0) {
+        // Each FTP operation logs in on a control connection of its own and closes it: a connection
+        // left over from an operation that ended half-way never carries the next one.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    }
 
     switch (request.kind) {
     case TransferKind::ConnectOnly:

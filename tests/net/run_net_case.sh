@@ -6,6 +6,10 @@
 set -euo pipefail
 vop=$(realpath "$1") mode=$2 case_dir=$3 case=$4 scratch=$5
 
+if [ "$(id -u)" != 0 ] || ! command -v unshare >/dev/null; then
+  echo "skipped: the network tests need root for their own network namespace"
+  exit 77
+fi
 if [ "${ROVA_NET_INSIDE:-}" != 1 ]; then
   rm -rf "$scratch"
   mkdir -p "$scratch/config"

@@ -24,6 +24,8 @@ constexpr EngineWord kWords[] = {
 };
 
 constexpr std::int32_t kDefaultPort = 21;
+// How long an operation may take to connect and log in; the loop runs on meanwhile.
+constexpr long kConnectLimitMs = 30000;
 
 // The operation names the status reports, as the finished operation.
 constexpr std::string_view kChangeDir = "ChangeDir";
@@ -60,20 +62,17 @@ std::string joined_folder(std::string_view current, std::string_view change) {
     return std::string(current) + "/" + std::string(change);
 }
 
+// Reports a finished operation: the status names it (a connection leaves the status alone), then its
+// event runs. Side effects: may run a handler, which may queue more operations.
 void finish(Engine& engine, std::string_view operation, bool succeeded) {
     FtpState& ftp = engine.net.ftp;
     if (!operation.empty()) ftp.status = std::string(operation);
-    if (ftp.transfer) ftp.bytes_sent = ftp.transfer->bytes_sent();
-    if (operation.empty()) {
-        if (succeeded)
-            net::raise_global(engine, "ftp:connect");
-        else
-            net::raise_global(engine, "ftp:failure");
-    } else if (succeeded) {
+    if (operation.empty() && succeeded)
+        net::raise_global(engine, "ftp:connect");
+    else if (succeeded)
         net::raise_global(engine, "ftp:success");
-    } else {
+    else
         net::raise_global(engine, "ftp:failure");
-    }
 }
 
 // Starts the first queued operation when none runs. An operation that cannot start ends at once as a
@@ -86,7 +85,7 @@ void start_next(Engine& engine) {
         platform::TransferRequest wanted;
         wanted.user = ftp.user;
         wanted.password = ftp.password;
-        wanted.connect_limit_ms = engine.net.stall_limit_ms;
+        wanted.connect_limit_ms = kConnectLimitMs;
         wanted.ascii = ftp.mode == 1;
         const std::string base = server_url(ftp);
         std::string next_folder = ftp.folder;
@@ -118,11 +117,13 @@ void start_next(Engine& engine) {
             const std::string operation_name(name);
             ftp.transfer = net::client(engine).start(
                 wanted, [&engine, operation_name, next_folder](platform::Transfer& done) {
+                    FtpState& state = engine.net.ftp;
                     const bool succeeded = !done.failed();
-                    if (succeeded && operation_name == kChangeDir) engine.net.ftp.folder = next_folder;
+                    if (succeeded && operation_name == kChangeDir) state.folder = next_folder;
+                    state.bytes_sent = done.bytes_sent();
+                    // The finished transfer is kept until the next one ends: this runs inside its report.
+                    state.done = std::move(state.transfer);
                     finish(engine, operation_name, succeeded);
-                    // The finished transfer goes after this report; the next one starts from the loop.
-                    engine.net.ftp.done = std::move(engine.net.ftp.transfer);
                     start_next(engine);
                 });
         }

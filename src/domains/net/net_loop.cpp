@@ -56,7 +56,7 @@ bool wait_at_most(Engine& engine, platform::Transfer& transfer, long limit_ms) {
 }
 
 void raise_global(Engine& engine, std::string_view name) {
-    queue_event(engine, name, 0, 0);
+    raise_event(engine, name, RunMode::Queued, 0, Scope::Global);
 }
 
 bool fits_one_line(std::string_view text) {

@@ -29,7 +29,8 @@ WaitEnd wait_for(Engine& engine, platform::Transfer& transfer, const std::functi
 // Runs the loop until the transfer ends or `limit_ms` passes; true when it ended in time.
 bool wait_at_most(Engine& engine, platform::Transfer& transfer, long limit_ms);
 
-// Queues a global event for the idle pass: the loop's callbacks never run a handler inside themselves.
+// Raises a global event from the loop: it runs at once when no handler runs, else it is queued.
+// Side effects: may run a handler.
 void raise_global(Engine& engine, std::string_view name);
 
 // False when the text holds a line break or a zero byte: a text that would end a protocol line early.
