@@ -32,8 +32,8 @@ bool same_letters(std::string_view a, std::string_view b) {
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
@@ -287,8 +287,8 @@ void CurlTransfer::header_line(std::string_view line) {
     }
     m_raw_headers.append(line);
     if (trimmed(line).empty()) {
-        const bool more = m_status / 100 == 1 || (m_follow && is_followed_redirect(m_status) &&
-                                                  header("Location").has_value());
+        const bool more = m_status / 100 == 1 ||
+                          (m_follow && is_followed_redirect(m_status) && header("Location").has_value());
         if (!more) m_headers_done = true;
     }
 }
@@ -333,7 +333,7 @@ size_t CurlTransfer::on_read(char* data, size_t size, size_t count, void* self) 
 int CurlTransfer::on_seek(void* self, curl_off_t offset, int origin) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     return fseeko(transfer->m_upload, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK
-                                                                             : CURL_SEEKFUNC_CANTSEEK;
+                                                                               : CURL_SEEKFUNC_CANTSEEK;
 }
 
 int CurlTransfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload_now) {
@@ -379,23 +379,24 @@ NetClient::NetClient(std::unique_ptr<IoWatch> watch) : m_impl(std::make_unique<I
     Impl& impl = *m_impl;
     impl.watch = std::move(watch);
     impl.multi = curl_multi_init();
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION,
-                      +[](CURL*, curl_socket_t fd, int what, void* user, void*) -> int {
-                          auto* self = static_cast<Impl*>(user);
-                          int wanted = 0;
-                          if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) wanted |= IoWatch::Readable;
-                          if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) wanted |= IoWatch::Writable;
-                          self->watch->watch(fd, wanted, [self](int ready_fd, int ready) {
-                              self->on_socket(ready_fd, ready);
-                          });
-                          return 0;
-                      });
+    curl_multi_setopt(
+        impl.multi, CURLMOPT_SOCKETFUNCTION,
+        +[](CURL*, curl_socket_t fd, int what, void* user, void*) -> int {
+            auto* self = static_cast<Impl*>(user);
+            int wanted = 0;
+            if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) wanted |= IoWatch::Readable;
+            if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) wanted |= IoWatch::Writable;
+            self->watch->watch(fd, wanted,
+                               [self](int ready_fd, int ready) { self->on_socket(ready_fd, ready); });
+            return 0;
+        });
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, +[](CURLM*, long ms, void* user) -> int {
-        auto* self = static_cast<Impl*>(user);
-        self->watch->set_timer(ms, [self] { self->on_timeout(); });
-        return 0;
-    });
+    curl_multi_setopt(
+        impl.multi, CURLMOPT_TIMERFUNCTION, +[](CURLM*, long ms, void* user) -> int {
+            auto* self = static_cast<Impl*>(user);
+            self->watch->set_timer(ms, [self] { self->on_timeout(); });
+            return 0;
+        });
     curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
 }
 

@@ -17,8 +17,8 @@
 #include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
-#include "platform/qt_text.h"
 #include "platform/qt_io_watch.h"
+#include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 #include "platform/stop_signals.h"
 
@@ -308,6 +308,5 @@ std::string display_problem(bool headless) {
 std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless) {
     return std::make_unique<QtPlatform>(argc, argv, headless);
 }
-
 
 } // namespace rova::platform

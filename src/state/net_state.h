@@ -56,12 +56,12 @@ struct InetConnection {
 };
 
 struct InetState {
-    bool session = false;              // `inet.open` made the session
-    bool offline = false;              // the engine-wide offline switch
+    bool session = false; // `inet.open` made the session
+    bool offline = false; // the engine-wide offline switch
     std::optional<InetConnection> connection;
     std::unique_ptr<platform::Transfer> request;
-    std::optional<DataBuffer> data;    // absent until a request makes it
-    std::string agent;                 // the agent name `open` was given
+    std::optional<DataBuffer> data; // absent until a request makes it
+    std::string agent;              // the agent name `open` was given
 };
 
 struct FtpOperation {
@@ -77,9 +77,9 @@ struct FtpState {
     std::optional<std::string> user;
     std::string password;
     int port = 21;
-    std::string folder;    // the folder `changedir` reached, without slashes at its ends
-    int mode = 1;          // the transfer mode: ascii (1), image (2) or byte (3)
-    std::string status;    // the last finished operation
+    std::string folder; // the folder `changedir` reached, without slashes at its ends
+    int mode = 1;       // the transfer mode: ascii (1), image (2) or byte (3)
+    std::string status; // the last finished operation
     std::int64_t bytes_sent = 0;
     std::unique_ptr<platform::Transfer> transfer; // the operation under way
     std::unique_ptr<platform::Transfer> done;     // the last finished one, kept until the next ends

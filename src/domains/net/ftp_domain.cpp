@@ -19,8 +19,8 @@ TextResult upload(Engine& engine);
 TextResult upload_restore(Engine& engine);
 
 constexpr EngineWord kWords[] = {
-    {"connect", connect},       {"changedir", change_dir}, {"status", status},
-    {"bytessent", bytes_sent},  {"upload", upload},        {"uploadrestore", upload_restore},
+    {"connect", connect},      {"changedir", change_dir}, {"status", status},
+    {"bytessent", bytes_sent}, {"upload", upload},        {"uploadrestore", upload_restore},
 };
 
 constexpr std::int32_t kDefaultPort = 21;

@@ -277,8 +277,8 @@ TextResult query_data_available(Engine& engine) {
     if (!engine.net.inet.session || !transfer) return std::string("0");
     if (net::wait_for(engine, *transfer, [&] { return transfer->staged() > 0; }) == net::WaitEnd::Stalled)
         transfer.reset();
-    return number_text(transfer ? static_cast<std::int32_t>(std::min<std::size_t>(transfer->staged(), 0x7fffffff))
-                                : 0);
+    return number_text(
+        transfer ? static_cast<std::int32_t>(std::min<std::size_t>(transfer->staged(), 0x7fffffff)) : 0);
 }
 
 // Steps:

@@ -13,7 +13,8 @@ namespace {
 constexpr long kSliceMs = 200;
 
 std::unique_ptr<platform::IoWatch> new_watch(Engine& engine) {
-    return engine.app.platform != nullptr ? engine.app.platform->create_io_watch() : platform::make_poll_io_watch();
+    return engine.app.platform != nullptr ? engine.app.platform->create_io_watch()
+                                          : platform::make_poll_io_watch();
 }
 
 bool ending(Engine& engine) {
@@ -37,7 +38,8 @@ WaitEnd wait_for(Engine& engine, platform::Transfer& transfer, const std::functi
     while (true) {
         if (ready() || transfer.finished()) return WaitEnd::Ready;
         if (ending(engine)) return WaitEnd::Interrupted;
-        const long left = static_cast<long>(transfer.last_activity_ms() + engine.net.stall_limit_ms - net.now_ms());
+        const long left =
+            static_cast<long>(transfer.last_activity_ms() + engine.net.stall_limit_ms - net.now_ms());
         if (left <= 0) return WaitEnd::Stalled;
         net.run_until(done, std::min(left, kSliceMs));
     }
@@ -69,8 +71,8 @@ std::string url_path(std::string_view bytes, bool keep_query) {
     out.reserve(bytes.size());
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = byte > 0x20 && byte < 0x7f && byte != '%' && byte != '#' &&
-                           (keep_query || byte != '?');
+        const bool plain =
+            byte > 0x20 && byte < 0x7f && byte != '%' && byte != '#' && (keep_query || byte != '?');
         if (plain || (keep_query && byte == '%')) {
             out.push_back(c);
         } else {

@@ -21,9 +21,15 @@ TextResult remote_port(Engine& engine);
 TextResult remote_host(Engine& engine);
 
 constexpr EngineWord kWords[] = {
-    {"send", send},           {"received", received},     {"bytesreceived", bytes_received},
-    {"fromip", from_ip},      {"fromport", from_port},    {"status", status},
-    {"localport", local_port}, {"remoteport", remote_port}, {"remotehost", remote_host},
+    {"send", send},
+    {"received", received},
+    {"bytesreceived", bytes_received},
+    {"fromip", from_ip},
+    {"fromport", from_port},
+    {"status", status},
+    {"localport", local_port},
+    {"remoteport", remote_port},
+    {"remotehost", remote_host},
 };
 
 // Datagrams kept until the script takes them; more are dropped until it does.
@@ -74,7 +80,8 @@ TextResult received(Engine& engine) {
 
 TextResult bytes_received(Engine& engine) {
     const UdpState& udp = engine.net.udp;
-    return number_text(udp.received.empty() ? 0 : static_cast<std::int32_t>(udp.received.front().bytes.size()));
+    return number_text(udp.received.empty() ? 0
+                                            : static_cast<std::int32_t>(udp.received.front().bytes.size()));
 }
 
 TextResult from_ip(Engine& engine) {
