@@ -30,6 +30,8 @@ TextResult keyboard_domain(Engine& engine);
 TextResult inet_domain(Engine& engine);
 TextResult ftp_domain(Engine& engine);
 TextResult udp_domain(Engine& engine);
+TextResult rs232_domain(Engine& engine);
+TextResult robot_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.
@@ -38,6 +40,7 @@ std::vector<std::string_view> num_words();
 std::vector<std::string_view> str_words();
 std::vector<std::string_view> system_words();
 std::vector<std::string_view> var_words();
+std::vector<std::string_view> rs232_words();
 std::vector<std::string_view> vop_words();
 
 } // namespace rova
