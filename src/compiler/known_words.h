@@ -11,9 +11,9 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",        "?",    "for",  "if",  "doevent", "event", "function", "return",
-    "while",    "time", "num",  "var", "window",  "str",   "rs232",    "robot",
-    "keyboard", "path", "http", "app", "system",  "vop",   "reg",      "sound",
+    "s",    "?",   "for",    "if",     "doevent", "event", "function", "return",   "while",
+    "time", "num", "var",    "window", "str",     "rs232", "robot",    "keyboard", "path",
+    "http", "app", "system", "vop",    "reg",     "inet",  "sound",    "udp",      "ftp",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -128,6 +128,12 @@ inline constexpr std::string_view kEventNames[] = {
     "window:move",
     "window:moved",
     "window:timer",
+    "udp:datareceived",
+    "udp:datasend",
+    "udp:invalidhost",
+    "ftp:connect",
+    "ftp:success",
+    "ftp:failure",
 };
 
 } // namespace rova::compiler::known

@@ -37,7 +37,10 @@ constexpr DomainEntry kDomains[] = {
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
     {"reg", engine_word<reg_domain>},
+    {"inet", engine_word<inet_domain>},
     {"sound", engine_word<sound_domain>},
+    {"udp", engine_word<udp_domain>},
+    {"ftp", engine_word<ftp_domain>},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/io_watch.h"
 
 #include <cstdint>
 #include <functional>
@@ -207,6 +208,8 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // A watch for sockets that is served by this loop (the network transfers and datagrams).
+    virtual std::unique_ptr<IoWatch> create_io_watch() { return make_poll_io_watch(); }
     // Frees a form that may be inside one of its own handlers: it is hidden at once and goes later.
     virtual void retire_form(std::unique_ptr<Form> form) { form.reset(); }
     // The native handle of the top-level window at the screen point, or 0.

@@ -17,6 +17,7 @@
 #include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
 #include "platform/qt_form.h"
+#include "platform/qt_io_watch.h"
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 #include "platform/stop_signals.h"
@@ -131,6 +132,8 @@ class QtPlatform final : public Platform {
     std::unique_ptr<Form> create_form(FormEvents& events) override {
         return std::make_unique<QtForm>(events);
     }
+
+    std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }
 
     Desktop& desktop() override { return m_desktop; }
 
@@ -305,6 +308,5 @@ std::string display_problem(bool headless) {
 std::unique_ptr<Platform> make_qt_platform(int& argc, char** argv, bool headless) {
     return std::make_unique<QtPlatform>(argc, argv, headless);
 }
-
 
 } // namespace rova::platform

@@ -12,6 +12,7 @@
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/keyboard_state.h"
+#include "state/net_state.h"
 #include "state/sound_state.h"
 #include "state/system_command_state.h"
 #include "state/system_services.h"
@@ -37,6 +38,7 @@ class Engine : public Runtime {
     WindowTable window_table;
     KeyboardState keyboard;
     SoundState sound;
+    NetState net;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;

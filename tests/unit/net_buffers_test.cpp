@@ -1,0 +1,54 @@
+// The received-data buffer's limit and the URL pieces made from script texts.
+#include <gtest/gtest.h>
+
+#include "domains/net/net_loop.h"
+#include "state/net_state.h"
+
+namespace {
+
+TEST(DataBuffer, AddsUpToItsLimitAndRefusesPastItKeepingWhatItHas) {
+    rova::DataBuffer buffer(10);
+    ASSERT_TRUE(buffer.reserve_more(9));
+    buffer.bytes().append(9, 'a');
+    EXPECT_TRUE(buffer.reserve_more(1));  // exactly at the limit
+    EXPECT_FALSE(buffer.reserve_more(2)); // one past it
+    EXPECT_EQ(buffer.bytes(), std::string(9, 'a'));
+    EXPECT_FALSE(buffer.reserve_more(static_cast<std::size_t>(-1))); // no overflow in the sum
+}
+
+TEST(DataBuffer, GrowsGeometrically) {
+    rova::DataBuffer buffer;
+    std::size_t growths = 0, capacity = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(buffer.reserve_more(65000));
+        buffer.bytes().append(65000, 'x');
+        if (buffer.bytes().capacity() != capacity) ++growths;
+        capacity = buffer.bytes().capacity();
+    }
+    EXPECT_LT(growths, 30u); // not one copy per read
+}
+
+TEST(UrlPieces, ScriptTextsNeverAddToTheUrlsShape) {
+    struct Case {
+        std::string_view text;
+        bool keep_query;
+        std::string_view path;
+    };
+    const Case cases[] = {
+        {"/a b", true, "/a%20b"},       {"/x?y=1#frag", true, "/x?y=1%23frag"},
+        {"/x?y", false, "/x%3Fy"},      {"/line\r\nHost: evil", true, "/line%0D%0AHost:%20evil"},
+        {"/\xc3\xa9", true, "/%C3%A9"}, {"/50%", false, "/50%25"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rova::net::url_path(c.text, c.keep_query), c.path) << c.text;
+
+    EXPECT_EQ(rova::net::url_host("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(rova::net::url_host("::1"), "[::1]");
+    for (std::string_view bad : {"", "a/b", "user@host", "a b", "host\r\n", "a?b", "a#b"})
+        EXPECT_EQ(rova::net::url_host(bad), "") << bad;
+    EXPECT_FALSE(rova::net::fits_one_line("a\r\nb"));
+    EXPECT_FALSE(rova::net::fits_one_line(std::string_view("a\0b", 3)));
+    EXPECT_TRUE(rova::net::fits_one_line("agent 1.0"));
+}
+
+} // namespace
