@@ -27,6 +27,7 @@ inline constexpr std::string_view kCannotAllocate =
 inline constexpr std::string_view kInvalidImage = "Invalid image.";
 inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
 inline constexpr std::string_view kCannotBeFound = " cannot be found.";
+inline constexpr std::string_view kInvalidParamId = "Invalid param ID (must be 0, 1, 2 or 3)";
 inline constexpr std::string_view kEventsNestedTooDeep =
     "Too many events started one inside another; the event was not run.";
 

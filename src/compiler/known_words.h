@@ -13,6 +13,7 @@ namespace rova::compiler::known {
 inline constexpr std::string_view kDomainWords[] = {
     "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num",
     "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",
+    "screen", "mouse", "extern",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -120,6 +121,8 @@ inline constexpr std::string_view kEventNames[] = {
     "window:move",
     "window:moved",
     "window:timer",
+    "extern:received",
+    "extern:received:num",
 };
 
 } // namespace rova::compiler::known

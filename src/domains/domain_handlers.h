@@ -27,6 +27,9 @@ TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
 TextResult window_domain(Engine& engine);
 TextResult keyboard_domain(Engine& engine);
+TextResult screen_domain(Engine& engine);
+TextResult mouse_domain(Engine& engine);
+TextResult extern_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.
@@ -36,5 +39,7 @@ std::vector<std::string_view> str_words();
 std::vector<std::string_view> system_words();
 std::vector<std::string_view> var_words();
 std::vector<std::string_view> vop_words();
+std::vector<std::string_view> screen_words();
+std::vector<std::string_view> extern_words();
 
 } // namespace rova

@@ -35,6 +35,9 @@ constexpr DomainEntry kDomains[] = {
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
     {"reg", engine_word<reg_domain>},
+    {"screen", engine_word<screen_domain>},
+    {"mouse", engine_word<mouse_domain>},
+    {"extern", engine_word<extern_domain>},
 };
 
 } // namespace

@@ -179,6 +179,9 @@ struct DialogRequest {
     int default_button = 1; // 1..3
 };
 
+class ScreenAccess;
+class ExternalWindows;
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -236,6 +239,14 @@ class Platform {
     virtual void restore_all() = 0;
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
+
+    // The display and the pointer, and other programs' windows; none where the platform has none.
+    virtual ScreenAccess* screen() { return nullptr; }
+    virtual ExternalWindows* external_windows() { return nullptr; }
+    // `ready` runs on the loop's thread whenever the descriptor has something to read, until
+    // stop_watching(fd); the loop waits for it without a timer.
+    virtual void watch_readable(int /*fd*/, std::function<void()> /*ready*/) {}
+    virtual void stop_watching(int /*fd*/) {}
 
     // Starts a program with the arguments, without a shell, like every child of the engine (no
     // descriptor but the standard three, default signal handling). The platform reaps it once it has

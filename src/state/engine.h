@@ -10,7 +10,9 @@
 #include "platform/headless_desktop.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/extern_state.h"
 #include "state/keyboard_state.h"
+#include "state/mouse_state.h"
 #include "state/system_command_state.h"
 #include "state/system_services.h"
 #include "state/window_table.h"
@@ -34,6 +36,8 @@ class Engine : public Runtime {
     AppState app;
     WindowTable window_table;
     KeyboardState keyboard;
+    MouseState mouse;
+    ExternState extern_messages;
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
 
