@@ -194,12 +194,13 @@ TEST(ReceivingEngine, ATextTooLongIsAbandonedWithoutAnEvent) {
 
 TEST(ReceivingEngine, NumbersAreCutTo16BitsAndTheIndexIsChecked) {
     Receiver r;
-    // What extern.sendnum(h, 1, 2, 3, 70000) posts to this engine's own handle (handled at once here,
-    // with no platform to post through).
-    r.fixture.engine.extern_messages.own_handle = 77;
-    r.fixture.result_of("extern.sendnum(77,1,2,3,70000)");
+    receive_engine_message(r.fixture.engine, {kNumberMessage, 0x00020001, 0x11700003});
     r.run_queued();
     EXPECT_EQ(r.fixture.variable("numbers"), Text("1"));
+    // extern.sendnum(h, 1, 2, 3, 70000) to this engine's own handle: handled at once here, with no
+    // platform to post through.
+    r.fixture.engine.extern_messages.own_handle = 77;
+    r.fixture.result_of("extern.sendnum(77,1,2,3,70000)");
     const char* expected[] = {"1", "2", "3", "4464"};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(r.fixture.result_of("extern.receivednum(" + std::to_string(i) + ")"), Text(expected[i]));

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The screen and the pointer on a real X server with a window manager: sizes, a known root colour,
+# display modes, the pointer's place per window, clicks that arrive as the object's own mouse events,
+# buttons released when an engine ends, and whose window is under the pointer.
+source "$(dirname "$0")/../cli/support.bash"
+source "$(dirname "$0")/x_session.bash"
+
+xsetroot -solid '#102030'
+xmessage -title Foreign -geometry 200x100+600+400 foreign &
+X_PIDS+=($!)
+foreign=$(wait_for_window Foreign) || fail "the foreign window did not come"
+
+cat >"$SCRATCH/screen.z" <<'Z'
+event.load()
+  system.message("size "screen.width()"x"screen.height()" monitors "screen.monitor.count()" first "screen.monitor.left(0)","screen.monitor.top(0)","screen.monitor.width(0)","screen.monitor.height(0))
+  if(screen.desktop.width()<=screen.width())
+    system.message("work area within the screen")
+  if.end()
+  system.message("pixel "screen.getpixel(5,5)" outside "screen.getpixel(-1,5)" "screen.getpixel(5,768))
+  system.message("same mode "screen.resolution.set(1024,768,32)" unknown mode "screen.resolution.set(640,481)" bits "screen.resolution.set(1024,768,16))
+  system.message("after "screen.width()"x"screen.height())
+  screen.resolution.restore()
+  app.close()
+event.end()
+Z
+run_object screen "$SCRATCH/screen.z"
+expect_in "$OUT" "size 1024x768 monitors 1 first 0,0,1024,768" "sizes"
+expect_in "$OUT" "work area within the screen" "work area"
+# 0x00BBGGRR of #102030
+expect_in "$OUT" "pixel $((0x302010)) outside -1 -1" "pixels"
+expect_in "$OUT" "same mode 1 unknown mode 0 bits 0" "display modes"
+expect_in "$OUT" "after 1024x768" "the display stays as it was"
+
+cat >"$SCRATCH/pointer.z" <<'Z'
+event.load()
+  window.main.pos.now(100,120,200,150)
+  doevent.place(200)
+event.end()
+event.place()
+  mouse.pos(window.main.left(),window.main.top())
+  system.message("corner "mouse.main.x()","mouse.main.y()" at "mouse.x()","mouse.y()" over "mouse.isovervop()" "mouse.main.isoverwindow())
+  mouse.pos(s(window.main.left()-7),s(window.main.top()+3))
+  system.message("left of it "mouse.main.x()","mouse.main.y())
+  mouse.pos(700,450)
+  system.message("over the foreign window "mouse.isovervop())
+  mouse.pos(s(window.main.left()+20),s(window.main.top()+20))
+  mouse.cursor(hourglass)
+  mouse.cursor(normal)
+  mouse.main.cursor(hotspot)
+  mouse.visible(0)
+  mouse.visible(1)
+  mouse.button.left.click()
+  mouse.button.left.down()
+  mouse.button.left.up()
+  &seen=""
+  doevent.report(500)
+event.end()
+event.mouse:down()
+  &seen=&seen"down "
+event.end()
+event.mouse:up()
+  &seen=&seen"up "
+event.end()
+event.report()
+  system.message("events "&seen)
+  system.message("pressed now "keyboard.keystate(1))
+  mouse.button.left.down()
+  system.message("pressed by me "keyboard.keystate(1))
+  app.close()
+event.end()
+Z
+run_object pointer "$SCRATCH/pointer.z"
+expect_in "$OUT" "corner 0,0 at " "pointer on the window's corner"
+expect_in "$OUT" "over 1 1" "pointer over the object's window"
+expect_in "$OUT" "left of it -7,3" "pointer left of the window"
+expect_in "$OUT" "over the foreign window 0" "pointer over another program's window"
+expect_in "$OUT" "events down up down up " "clicks arrive in order"
+expect_in "$OUT" "pressed now 0" "buttons up after clicks"
+expect_in "$OUT" "pressed by me 1" "a press without release"
+eval "$(xdotool getmouselocation --shell)"
+[ "$X" -eq 120 ] && [ "$Y" -eq 140 ] || fail "the pointer is at $X,$Y, not 120,140"
+
+# The engine above ended with the left button down: it must have let it go.
+cat >"$SCRATCH/after.z" <<'Z'
+event.load()
+  system.message("still pressed "keyboard.keystate(1))
+  app.close()
+event.end()
+Z
+run_object after "$SCRATCH/after.z"
+expect_in "$OUT" "still pressed 0" "the button released at exit"
+finish
