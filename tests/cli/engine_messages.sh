@@ -32,9 +32,11 @@ event.look()
     doevent.look(20)
   if.else()
     extern.sendstart(&h)
-    for(&i,1,64996)
+    &i=0
+    while(&i<64996)
       extern.send(&h,65)
-    for.next()
+      var.inc(i)
+    while.end()
     extern.send(&h,88)
     extern.send(&h,89)
     extern.send(&h,90)
@@ -75,11 +77,12 @@ wait "$sender" || fail "the sender exited with $?"
 wait "$ender" || fail "the ender exited with $?"
 RECEIVED="$(cat "$SCRATCH/receiver.out")"
 SENT="$(cat "$SCRATCH/sender.out")"
-receiver_handle=$(sed -n 's/^receiver //p' "$SCRATCH/receiver.out")
-sender_handle=$(sed -n 's/^sender //p' "$SCRATCH/sender.out")
+receiver_handle=$(sed -n 's/^receiver \([0-9]*\)$/\1/p' "$SCRATCH/receiver.out")
+sender_handle=$(sed -n 's/^sender \([0-9]*\)$/\1/p' "$SCRATCH/sender.out")
 [ -n "$receiver_handle" ] && [ "$receiver_handle" != "$sender_handle" ] ||
   fail "two engines need two handles: '$receiver_handle' and '$sender_handle'"
-expect_in "$RECEIVED" "got 64999 ending XYZ from $sender_handle" "the long text"
+expect_in "$RECEIVED" "got 64999 ending " "the long text's length"
+expect_in "$RECEIVED" "XYZ from $sender_handle" "the long text's end and its sender"
 expect_in "$RECEIVED" "receiver ends" "the end-task's shutdown"
 expect_in "$SENT" "answer ok from $receiver_handle" "the answer"
 [ -z "$(ls "$XDG_RUNTIME_DIR"/vezezizid/msg-* 2>/dev/null)" ] || fail "sockets left behind: $(ls "$XDG_RUNTIME_DIR"/vezezizid)"

@@ -5,9 +5,9 @@
 source "$(dirname "$0")/../cli/support.bash"
 source "$(dirname "$0")/x_session.bash"
 
-xmessage -title Alpha -geometry 220x90+60+80 alpha &
+xmessage -title Alpha -geometry 220x90+60+80 alpha 2>/dev/null &
 X_PIDS+=($!)
-xmessage -title Beta -geometry 220x90+400+300 beta &
+xmessage -title Beta -geometry 220x90+400+300 beta 2>/dev/null &
 beta_pid=$!
 X_PIDS+=($beta_pid)
 alpha=$(wait_for_window Alpha) || fail "Alpha did not come"
@@ -15,7 +15,11 @@ wait_for_window Beta >/dev/null || fail "Beta did not come"
 root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 # Alpha's outer rectangle, frame included, as the window manager reports it.
 frame=($(xprop -id "$alpha" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'))
-eval "$(xdotool getwindowgeometry --shell "$alpha")"
+info=$(xwininfo -id "$alpha")
+X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
+HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
 outer="$((X - frame[0]))^^$((Y - frame[2]))^^$((WIDTH + frame[0] + frame[1]))^^$((HEIGHT + frame[2] + frame[3]))"
 centre_x=$((X + WIDTH / 2))
 centre_y=$((Y + HEIGHT / 2))
@@ -23,9 +27,9 @@ xdotool windowminimize --sync "$alpha"
 
 cat >"$SCRATCH/extern.z" <<Z
 event.load()
-  &a=extern.get.handle(Alpha)
-  system.message("handle "&a" missing "extern.get.handle(Gamma))
-  system.message("exists "extern.exists(Alpha)extern.exists(Alpha,Xmessage)extern.exists(Alpha,xmessage)extern.exists(Alpha,Other)extern.exists(Gamma))
+  &a=extern.get.handle("Alpha")
+  system.message("handle "&a" missing "extern.get.handle("Gamma"))
+  system.message("exists "extern.exists("Alpha")extern.exists("Alpha","Xmessage")extern.exists("Alpha","xmessage")extern.exists("Alpha","Other")extern.exists("Gamma"))
   system.message("title "extern.get.titlefromhandle(&a)" ishandle "extern.ishandle(&a)extern.ishandle(12345)" visible "extern.isvisible(&a)" enabled "extern.isenabled(&a))
   system.message("desktop "extern.get.desktopwindow())
   system.message("iconic "extern.isiconic(&a))
@@ -36,12 +40,12 @@ event.look()
   system.message("iconic after "extern.isiconic(&a)" visible "extern.isvisible(&a))
   system.message("pos "extern.get.pos(&a))
   system.message("at point "extern.get.handlefrompoint($centre_x,$centre_y)" "extern.get.titlefrompoint($centre_x,$centre_y))
-  system.message("activate "extern.activate(Alpha)extern.activate(Gamma))
+  system.message("activate "extern.activate("Alpha")extern.activate("Gamma"))
   doevent.check(500)
 event.end()
 event.check()
   system.message("foreground "extern.get.foregroundwindow())
-  system.message("close "extern.close(Beta)extern.close(Gamma))
+  system.message("close "extern.close("Beta")extern.close("Gamma"))
   system.message("own module "extern.get.windowmodulefilename(window.main.handle()))
   app.close()
 event.end()

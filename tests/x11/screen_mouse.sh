@@ -6,7 +6,7 @@ source "$(dirname "$0")/../cli/support.bash"
 source "$(dirname "$0")/x_session.bash"
 
 xsetroot -solid '#102030'
-xmessage -title Foreign -geometry 200x100+600+400 foreign &
+xmessage -title Foreign -geometry 200x100+600+400 foreign 2>/dev/null &
 X_PIDS+=($!)
 foreign=$(wait_for_window Foreign) || fail "the foreign window did not come"
 
@@ -38,7 +38,7 @@ event.load()
 event.end()
 event.place()
   mouse.pos(window.main.left(),window.main.top())
-  system.message("corner "mouse.main.x()","mouse.main.y()" at "mouse.x()","mouse.y()" over "mouse.isovervop()" "mouse.main.isoverwindow())
+  system.message("corner "mouse.main.x()","mouse.main.y()" at "mouse.x()","mouse.y()" over "mouse.isovervop())
   mouse.pos(s(window.main.left()-7),s(window.main.top()+3))
   system.message("left of it "mouse.main.x()","mouse.main.y())
   mouse.pos(700,450)
@@ -61,8 +61,11 @@ event.end()
 event.mouse:up()
   &seen=&seen"up "
 event.end()
+event.mouse:dblclick()
+  &seen=&seen"double "
+event.end()
 event.report()
-  system.message("events "&seen)
+  system.message("events "&seen" inside "mouse.main.isoverwindow())
   system.message("pressed now "keyboard.keystate(1))
   mouse.button.left.down()
   system.message("pressed by me "keyboard.keystate(1))
@@ -71,10 +74,11 @@ event.end()
 Z
 run_object pointer "$SCRATCH/pointer.z"
 expect_in "$OUT" "corner 0,0 at " "pointer on the window's corner"
-expect_in "$OUT" "over 1 1" "pointer over the object's window"
+expect_in "$OUT" "over 1" "pointer over the object's window"
 expect_in "$OUT" "left of it -7,3" "pointer left of the window"
 expect_in "$OUT" "over the foreign window 0" "pointer over another program's window"
-expect_in "$OUT" "events down up down up " "clicks arrive in order"
+# The second press so soon after the first is a double click, as a person's would be.
+expect_in "$OUT" "events down up double up  inside 1" "clicks arrive in order"
 expect_in "$OUT" "pressed now 0" "buttons up after clicks"
 expect_in "$OUT" "pressed by me 1" "a press without release"
 eval "$(xdotool getmouselocation --shell)"

@@ -6,9 +6,12 @@ for tool in Xvfb openbox xprop xwininfo xdotool xsetroot xmessage; do
 done
 X_PIDS=()
 stop_x_session() {
-  local pid
-  for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  local i
+  # Clients first, the X server last.
+  for ((i = ${#X_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${X_PIDS[i]}" 2>/dev/null
+    wait "${X_PIDS[i]}" 2>/dev/null
+  done
   rm -rf "$SCRATCH"
 }
 trap stop_x_session EXIT
