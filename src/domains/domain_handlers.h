@@ -30,6 +30,7 @@ TextResult keyboard_domain(Engine& engine);
 TextResult screen_domain(Engine& engine);
 TextResult mouse_domain(Engine& engine);
 TextResult extern_domain(Engine& engine);
+TextResult draw_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.

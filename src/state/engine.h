@@ -11,6 +11,7 @@
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/extern_state.h"
+#include "state/image_store.h"
 #include "state/keyboard_state.h"
 #include "state/mouse_state.h"
 #include "state/system_command_state.h"
@@ -35,6 +36,7 @@ class Engine : public Runtime {
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
+    ImageStore images;
     KeyboardState keyboard;
     MouseState mouse;
     ExternState extern_messages;

@@ -5,6 +5,8 @@
 #include "platform/screen_access.h"
 #include "script/args.h"
 #include "script/interpreter.h"
+#include "services/image_references.h"
+#include "state/window_table.h"
 
 namespace rova {
 
@@ -81,9 +83,25 @@ TextResult screen_getpixel(Engine& engine) {
     return number_text(screen ? screen->pixel(int_arg(engine, 1, 0), int_arg(engine, 2, 0)) : -1);
 }
 
-// FIXME: images come with the drawing subsystem; until then no reference names an image.
+// Side effects: a window whose canvas received the copy is repainted.
 TextResult screen_copyto(Engine& engine) {
-    report_script_error(engine, msg::kInvalidImage);
+    const std::string_view reference = engine.keyword(3);
+    Surface* image = resolve_image_reference(engine, reference);
+    if (!image) {
+        report_script_error(engine, msg::kInvalidImage);
+        return std::nullopt;
+    }
+    platform::ScreenAccess* screen = screen_of(engine);
+    const platform::Rect whole = screen ? screen->primary_rect() : platform::Rect{};
+    const int x = int_arg(engine, 1, 0), y = int_arg(engine, 2, 0);
+    const int width = int_arg(engine, 3, whole.width), height = int_arg(engine, 4, whole.height);
+    const int dx = int_arg(engine, 5, 0), dy = int_arg(engine, 6, 0);
+    if (width <= 0 || height <= 0 || !screen) return std::nullopt;
+    // Enlarged to the area when the size limit allows; otherwise the copy is cut off at its edges.
+    image->grow_to(width, height);
+    screen->copy_area(x, y, width, height, image->rows(), dx, dy);
+    const int window = !reference.empty() && reference[0] == 'm' ? 0 : resolve_window_name(engine.window_table, reference);
+    if (window >= 0) repaint_from_canvas(engine, window);
     return std::nullopt;
 }
 
