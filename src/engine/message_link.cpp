@@ -14,7 +14,8 @@ void open_message_inbox(Engine& engine, platform::Platform& platform) {
     state.own_handle = main_window.form->native_handle();
     auto inbox = platform::MessageInbox::bind(engine.package.runtime_folder, state.own_handle);
     if (!inbox) {
-        std::fprintf(stderr, "rovavudar: no messages from other engines: %s\n", inbox.error().message.c_str());
+        std::fprintf(stderr, "rovavudar: no messages from other engines: %s\n",
+                     inbox.error().message.c_str());
         return;
     }
     state.folder = engine.package.runtime_folder;
@@ -22,8 +23,9 @@ void open_message_inbox(Engine& engine, platform::Platform& platform) {
     platform.watch_readable(state.inbox->descriptor(), [&engine] {
         // Every queued message at each wake-up, so a sender waiting on a full queue goes on at once.
         if (engine.extern_messages.inbox)
-            engine.extern_messages.inbox->drain(
-                [&engine](const platform::EngineMessage& message) { return receive_engine_message(engine, message); });
+            engine.extern_messages.inbox->drain([&engine](const platform::EngineMessage& message) {
+                return receive_engine_message(engine, message);
+            });
     });
 }
 

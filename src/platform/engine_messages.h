@@ -27,7 +27,8 @@ class MessageInbox {
   public:
     // Binds the socket of `handle`, removing first a file of an engine that is gone. Fails when a
     // running engine holds the handle or the path does not fit a socket address.
-    static Result<std::unique_ptr<MessageInbox>> bind(const std::filesystem::path& folder, std::uint64_t handle);
+    static Result<std::unique_ptr<MessageInbox>> bind(const std::filesystem::path& folder,
+                                                      std::uint64_t handle);
     ~MessageInbox();
     MessageInbox(const MessageInbox&) = delete;
     MessageInbox& operator=(const MessageInbox&) = delete;

@@ -18,7 +18,9 @@ class ExternalWindows {
 
     // A managed top-level window with exactly this title and, when `window_class` is not empty, this
     // class (either half of the class hint); 0 when none.
-    virtual std::uint64_t find(std::string_view /*title*/, std::string_view /*window_class*/) const { return 0; }
+    virtual std::uint64_t find(std::string_view /*title*/, std::string_view /*window_class*/) const {
+        return 0;
+    }
     virtual bool exists(std::uint64_t /*handle*/) const { return false; }
     virtual std::string title(std::uint64_t /*handle*/) const { return {}; }
     virtual bool is_visible(std::uint64_t /*handle*/) const { return false; }

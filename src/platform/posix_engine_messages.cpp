@@ -18,7 +18,7 @@ namespace {
 
 // On the wire: a kind word, then the message's number and parameters, little or big endian as the
 // machine is (both ends are on it).
-constexpr std::uint32_t kPosted = 0x524F5631;    // "ROV1"
+constexpr std::uint32_t kPosted = 0x524F5631;      // "ROV1"
 constexpr std::uint32_t kWantsAnswer = 0x524F5632; // "ROV2": the sender waits for kHandled
 constexpr std::uint32_t kHandled = 0x524F5633;
 
@@ -53,7 +53,8 @@ bool someone_listens(const sockaddr_un& address) {
 }
 
 long remaining_ms(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : left.count();
 }
 
@@ -82,7 +83,8 @@ Result<std::unique_ptr<MessageInbox>> MessageInbox::bind(const std::filesystem::
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0) {
         if (!S_ISSOCK(info.st_mode)) return Error{"not a socket: " + path.string()};
-        if (someone_listens(address)) return Error{"another engine holds the handle " + std::to_string(handle)};
+        if (someone_listens(address))
+            return Error{"another engine holds the handle " + std::to_string(handle)};
         ::unlink(path.c_str());
     }
     const int fd = datagram_socket();
@@ -171,7 +173,8 @@ Delivery MessageOutbox::deliver(const std::filesystem::path& folder, std::uint64
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connect_to(folder, handle)) return Delivery::NoEngine;
         for (;;) {
-            if (::send(m_fd, &datagram, sizeof datagram, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof datagram))
+            if (::send(m_fd, &datagram, sizeof datagram, MSG_DONTWAIT) ==
+                static_cast<ssize_t>(sizeof datagram))
                 break;
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -191,7 +194,8 @@ Delivery MessageOutbox::deliver(const std::filesystem::path& folder, std::uint64
             const ssize_t got = ::recv(m_fd, &reply, sizeof reply, MSG_DONTWAIT);
             if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             if (got < 0) return Delivery::NoEngine;
-            if (got == static_cast<ssize_t>(sizeof reply) && reply.kind == kHandled) return Delivery::Delivered;
+            if (got == static_cast<ssize_t>(sizeof reply) && reply.kind == kHandled)
+                return Delivery::Delivered;
         }
     }
     return Delivery::NoEngine;

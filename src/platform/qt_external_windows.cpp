@@ -41,7 +41,8 @@ Property read_property(Display* display, Window window, Atom name, Atom type) {
         return property;
     }
     if (data && actual != 0) {
-        const std::size_t unit = property.format == 32 ? sizeof(long) : static_cast<std::size_t>(property.format / 8);
+        const std::size_t unit =
+            property.format == 32 ? sizeof(long) : static_cast<std::size_t>(property.format / 8);
         property.bytes.assign(data, data + property.items * unit);
         property.found = true;
     }
@@ -77,7 +78,8 @@ class X11ExternalWindows final : public ExternalWindows {
     bool exists(std::uint64_t handle) const override {
         Display* display = x_display();
         XWindowAttributes attributes;
-        return display && handle != 0 && XGetWindowAttributes(display, static_cast<Window>(handle), &attributes);
+        return display && handle != 0 &&
+               XGetWindowAttributes(display, static_cast<Window>(handle), &attributes);
     }
 
     std::string title(std::uint64_t handle) const override {
@@ -89,7 +91,8 @@ class X11ExternalWindows final : public ExternalWindows {
     bool is_visible(std::uint64_t handle) const override {
         Display* display = x_display();
         XWindowAttributes attributes;
-        if (!display || handle == 0 || !XGetWindowAttributes(display, static_cast<Window>(handle), &attributes))
+        if (!display || handle == 0 ||
+            !XGetWindowAttributes(display, static_cast<Window>(handle), &attributes))
             return false;
         return attributes.map_state == IsViewable;
     }
@@ -106,9 +109,11 @@ class X11ExternalWindows final : public ExternalWindows {
         const auto window = static_cast<Window>(handle);
         const Atom wm_state = atom(display, "WM_STATE");
         const Property state = read_property(display, window, wm_state, wm_state);
-        if (state.found && state.format == 32 && state.items >= 1 && longs_of(state)[0] == IconicState) return true;
+        if (state.found && state.format == 32 && state.items >= 1 && longs_of(state)[0] == IconicState)
+            return true;
         const Atom hidden = atom(display, "_NET_WM_STATE_HIDDEN");
-        for (unsigned long value : longs_of(read_property(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM)))
+        for (unsigned long value :
+             longs_of(read_property(display, window, atom(display, "_NET_WM_STATE"), XA_ATOM)))
             if (value == hidden) return true;
         return false;
     }
@@ -116,15 +121,17 @@ class X11ExternalWindows final : public ExternalWindows {
     std::optional<Rect> geometry(std::uint64_t handle) const override {
         Display* display = x_display();
         XWindowAttributes attributes;
-        if (!display || handle == 0 || !XGetWindowAttributes(display, static_cast<Window>(handle), &attributes))
+        if (!display || handle == 0 ||
+            !XGetWindowAttributes(display, static_cast<Window>(handle), &attributes))
             return std::nullopt;
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(display, static_cast<Window>(handle), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(display, static_cast<Window>(handle), DefaultRootWindow(display), 0, 0, &x, &y,
+                              &child);
         Rect outer{x, y, attributes.width, attributes.height};
         // The frame the window manager drew around it: left, right, top, bottom.
-        const std::vector<unsigned long> frame = longs_of(
-            read_property(display, static_cast<Window>(handle), atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL));
+        const std::vector<unsigned long> frame = longs_of(read_property(
+            display, static_cast<Window>(handle), atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL));
         if (frame.size() == 4) {
             outer.left -= static_cast<int>(frame[0]);
             outer.top -= static_cast<int>(frame[2]);
@@ -145,7 +152,8 @@ class X11ExternalWindows final : public ExternalWindows {
         for (int depth = 0; depth < 32; ++depth) {
             int local_x = 0, local_y = 0;
             Window child = 0;
-            if (!XTranslateCoordinates(display, root, current, x, y, &local_x, &local_y, &child) || child == 0)
+            if (!XTranslateCoordinates(display, root, current, x, y, &local_x, &local_y, &child) ||
+                child == 0)
                 break;
             if (top_level == 0) top_level = child;
             if (read_property(display, child, wm_state, wm_state).found) return child;
@@ -157,8 +165,8 @@ class X11ExternalWindows final : public ExternalWindows {
     std::uint64_t foreground() const override {
         Display* display = x_display();
         if (!display) return 0;
-        const std::vector<unsigned long> active = longs_of(
-            read_property(display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW));
+        const std::vector<unsigned long> active = longs_of(read_property(
+            display, DefaultRootWindow(display), atom(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW));
         if (!active.empty()) return active[0];
         Window focus = 0;
         int revert = 0;
@@ -233,7 +241,8 @@ class X11ExternalWindows final : public ExternalWindows {
     }
 
     static std::string title_of(Display* display, Window window) {
-        const Property name = read_property(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"));
+        const Property name =
+            read_property(display, window, atom(display, "_NET_WM_NAME"), atom(display, "UTF8_STRING"));
         if (name.found && name.format == 8) return std::string(name.bytes.begin(), name.bytes.end());
         const Property legacy = read_property(display, window, XA_WM_NAME, AnyPropertyType);
         if (legacy.found && legacy.format == 8) return std::string(legacy.bytes.begin(), legacy.bytes.end());
@@ -255,12 +264,13 @@ class X11ExternalWindows final : public ExternalWindows {
     }
 
     static bool has_ewmh_manager(Display* display) {
-        return !longs_of(read_property(display, DefaultRootWindow(display), atom(display, "_NET_SUPPORTING_WM_CHECK"),
-                                       XA_WINDOW))
+        return !longs_of(read_property(display, DefaultRootWindow(display),
+                                       atom(display, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW))
                     .empty();
     }
 
-    static void client_message(Display* display, Window window, const char* type, std::initializer_list<long> data) {
+    static void client_message(Display* display, Window window, const char* type,
+                               std::initializer_list<long> data) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -269,8 +279,8 @@ class X11ExternalWindows final : public ExternalWindows {
         int i = 0;
         for (long value : data)
             event.xclient.data.l[i++] = value;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
 };
 

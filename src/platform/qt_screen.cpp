@@ -22,8 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #undef CursorShape // an X constant, and the name of Qt's pointer shapes
 
@@ -159,7 +159,8 @@ class QtScreen final : public ScreenAccess {
         return static_cast<std::int32_t>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
     }
 
-    bool copy_area(int x, int y, int width, int height, const PixelRows& target, int dx, int dy) const override {
+    bool copy_area(int x, int y, int width, int height, const PixelRows& target, int dx,
+                   int dy) const override {
         Display* display = x_display();
         if (!display || width <= 0 || height <= 0 || !target.data) return false;
         // The part of the request that lands inside the target.
@@ -196,8 +197,9 @@ class QtScreen final : public ScreenAccess {
         }
         const bool from_shared = image != nullptr;
         if (!image)
-            image = XGetImage(display, DefaultRootWindow(display), static_cast<int>(sx0), static_cast<int>(sy0),
-                              static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+            image =
+                XGetImage(display, DefaultRootWindow(display), static_cast<int>(sx0), static_cast<int>(sy0),
+                          static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!image) return false;
         const ColourMasks masks(*image);
         const bool fast = image->bits_per_pixel == 32 && masks.red == 0xFF0000 && masks.green == 0xFF00 &&
@@ -205,7 +207,8 @@ class QtScreen final : public ScreenAccess {
         for (int row = 0; row < h; ++row) {
             std::uint8_t* out = target.row(static_cast<int>(ty + row)) + tx * target.bytes_per_pixel;
             if (fast) {
-                const auto* in = reinterpret_cast<const std::uint8_t*>(image->data + row * image->bytes_per_line);
+                const auto* in =
+                    reinterpret_cast<const std::uint8_t*>(image->data + row * image->bytes_per_line);
                 for (int column = 0; column < w; ++column, in += 4, out += target.bytes_per_pixel) {
                     out[0] = in[0]; // blue, green, red on both sides
                     out[1] = in[1];
@@ -303,10 +306,10 @@ class QtScreen final : public ScreenAccess {
         m_saved.reset();
     }
 
-    std::optional<Point> pointer() const override {
+    std::optional<ScreenPoint> pointer() const override {
         if (!QGuiApplication::primaryScreen()) return std::nullopt;
         const QPoint at = QCursor::pos();
-        return Point{at.x(), at.y()};
+        return ScreenPoint{at.x(), at.y()};
     }
 
     void move_pointer(int x, int y) override {
@@ -426,18 +429,22 @@ class QtScreen final : public ScreenAccess {
     // Puts the mode on the CRTC and makes the screen its size: first large enough for both, then
     // exactly the mode's size.
     static bool switch_crtc(Display* display, XRRScreenResources* resources, RRCrtc crtc, RRMode mode, int x,
-                            int y, Rotation rotation, RROutput* outputs, int output_count, int width, int height) {
+                            int y, Rotation rotation, RROutput* outputs, int output_count, int width,
+                            int height) {
         const int screen = DefaultScreen(display);
         const int old_width = DisplayWidth(display, screen), old_height = DisplayHeight(display, screen);
-        const double mm_per_pixel_x = old_width > 0 ? static_cast<double>(DisplayWidthMM(display, screen)) / old_width : 0.26;
-        const double mm_per_pixel_y = old_height > 0 ? static_cast<double>(DisplayHeightMM(display, screen)) / old_height : 0.26;
+        const double mm_per_pixel_x =
+            old_width > 0 ? static_cast<double>(DisplayWidthMM(display, screen)) / old_width : 0.26;
+        const double mm_per_pixel_y =
+            old_height > 0 ? static_cast<double>(DisplayHeightMM(display, screen)) / old_height : 0.26;
         const Window root = DefaultRootWindow(display);
         const int big_width = std::max(width, old_width), big_height = std::max(height, old_height);
         if (big_width != old_width || big_height != old_height)
-            XRRSetScreenSize(display, root, big_width, big_height, static_cast<int>(big_width * mm_per_pixel_x),
+            XRRSetScreenSize(display, root, big_width, big_height,
+                             static_cast<int>(big_width * mm_per_pixel_x),
                              static_cast<int>(big_height * mm_per_pixel_y));
-        const Status status =
-            XRRSetCrtcConfig(display, resources, crtc, CurrentTime, x, y, mode, rotation, outputs, output_count);
+        const Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, x, y, mode, rotation,
+                                               outputs, output_count);
         if (status != RRSetConfigSuccess) {
             XSync(display, False);
             return false;
@@ -448,12 +455,14 @@ class QtScreen final : public ScreenAccess {
         return true;
     }
 
-    static XImage* shared_image(Display* display, int screen, int width, int height, XShmSegmentInfo& segment) {
-        XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                                        ZPixmap, nullptr, &segment, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height));
+    static XImage* shared_image(Display* display, int screen, int width, int height,
+                                XShmSegmentInfo& segment) {
+        XImage* image =
+            XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
+                            nullptr, &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!image) return nullptr;
-        segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+        segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
         if (segment.shmid < 0) {
             XDestroyImage(image);
             return nullptr;

@@ -36,7 +36,7 @@ struct DisplayMode {
     int bits = 24;
 };
 
-struct Point {
+struct ScreenPoint {
     int x = 0;
     int y = 0;
 };
@@ -68,7 +68,7 @@ class ScreenAccess {
     // Back to the mode before the first change; nothing when there was none.
     virtual void restore_display_mode() {}
 
-    virtual std::optional<Point> pointer() const { return std::nullopt; }
+    virtual std::optional<ScreenPoint> pointer() const { return std::nullopt; }
     virtual void move_pointer(int /*x*/, int /*y*/) {}
     // The engine-wide shape over every window's own; Arrow gives each window its own back.
     virtual void set_global_shape(PointerShape /*shape*/) {}

@@ -31,8 +31,9 @@ using Text = std::optional<std::string>;
 class MessageFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("rova-msg-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("rova-msg-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
@@ -78,7 +79,8 @@ TEST_F(MessageFolder, ALongTextArrivesWholeAndInOrderThroughAFullQueue) {
     ASSERT_EQ(got.size(), count);
     for (std::uint32_t i = 0; i < count; ++i)
         ASSERT_EQ(got[i].second, i) << "message " << i;
-    EXPECT_EQ((fs::status(folder / "msg-7").permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ((fs::status(folder / "msg-7").permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(MessageFolder, APostToAQueueThatStaysFullGivesUpInTime) {
@@ -94,7 +96,8 @@ TEST_F(MessageFolder, APostToAQueueThatStaysFullGivesUpInTime) {
     EXPECT_EQ(last, Delivery::TimedOut);
     EXPECT_GT(delivered, 0);
     // Nothing that was taken is lost.
-    EXPECT_EQ(receive(*inbox, static_cast<std::size_t>(delivered)).size(), static_cast<std::size_t>(delivered));
+    EXPECT_EQ(receive(*inbox, static_cast<std::size_t>(delivered)).size(),
+              static_cast<std::size_t>(delivered));
 }
 
 TEST_F(MessageFolder, SendWaitsForTheReceiverToHandleTheMessage) {

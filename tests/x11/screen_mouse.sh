@@ -31,6 +31,35 @@ expect_in "$OUT" "pixel $((0x302010)) outside -1 -1" "pixels"
 expect_in "$OUT" "same mode 1 unknown mode 0 bits 0" "display modes"
 expect_in "$OUT" "after 1024x768" "the display stays as it was"
 
+# Screen copies into images: cut at the screen's edge (black beyond it), nothing for an empty size,
+# no enlargement past the image size limit, the whole screen by default.
+cat >"$SCRATCH/copy.z" <<'Z'
+event.load()
+  screen.copyto.-1(1014,5,20,10)
+  system.message("copy "draw.-1.width()"x"draw.-1.height()" in "draw.-1.getpixel(9,9)" out "draw.-1.getpixel(10,0)","draw.-1.getpixel(19,9))
+  screen.copyto.-2(0,0,0,10)
+  screen.copyto.-2(0,0,10,-1)
+  system.message("empty "draw.-2.width()"x"draw.-2.height()" "draw.-2.getpixel(0,0))
+  screen.copyto.-3(0,0,100000,100000)
+  system.message("huge "draw.-3.width()"x"draw.-3.height()" "draw.-3.getpixel(0,0))
+  screen.copyto.-4()
+  system.message("whole "draw.-4.width()"x"draw.-4.height()" "draw.-4.getpixel(1023,767))
+  screen.copyto.-5(-5,-5,10,10,2,3)
+  system.message("placed "draw.-5.width()"x"draw.-5.height()" "draw.-5.getpixel(6,7)" "draw.-5.getpixel(7,8)" "draw.-5.getpixel(1,1))
+  screen.copyto.nothing()
+  system.message("error "system.lasterror())
+  app.close()
+event.end()
+Z
+run_object copy "$SCRATCH/copy.z"
+root_colour=$((0x302010))
+expect_in "$OUT" "copy 20x10 in $root_colour out 0,0" "a copy cut at the screen's edge"
+expect_in "$OUT" "empty 1x1 0" "an empty size copies nothing"
+expect_in "$OUT" "huge 1x1 $root_colour" "no enlargement past the size limit"
+expect_in "$OUT" "whole 1024x768 $root_colour" "the whole screen"
+expect_in "$OUT" "placed 10x10 0 $root_colour 0" "a copy placed in the image"
+expect_in "$OUT" "Invalid image." "no image"
+
 cat >"$SCRATCH/pointer.z" <<'Z'
 event.load()
   window.main.pos.now(100,120,200,150)

@@ -35,15 +35,24 @@ TextResult extern_receivednum(Engine&);
 TextResult extern_remotehandle(Engine&);
 
 constexpr EngineWord kWords[] = {
-    {"activate", extern_activate},       {"openicon", extern_openicon},
-    {"isiconic", extern_isiconic},       {"get", extern_get},
-    {"close", extern_close},             {"endtask", extern_endtask},
-    {"exists", extern_exists},           {"ishandle", extern_ishandle},
-    {"isvisible", extern_isvisible},     {"isenabled", extern_isenabled},
-    {"sendmessage", extern_sendmessage}, {"postmessage", extern_postmessage},
-    {"sendnum", extern_sendnum},         {"sendstart", extern_sendstart},
-    {"send", extern_send},               {"sendfinish", extern_sendfinish},
-    {"received", extern_received},       {"receivednum", extern_receivednum},
+    {"activate", extern_activate},
+    {"openicon", extern_openicon},
+    {"isiconic", extern_isiconic},
+    {"get", extern_get},
+    {"close", extern_close},
+    {"endtask", extern_endtask},
+    {"exists", extern_exists},
+    {"ishandle", extern_ishandle},
+    {"isvisible", extern_isvisible},
+    {"isenabled", extern_isenabled},
+    {"sendmessage", extern_sendmessage},
+    {"postmessage", extern_postmessage},
+    {"sendnum", extern_sendnum},
+    {"sendstart", extern_sendstart},
+    {"send", extern_send},
+    {"sendfinish", extern_sendfinish},
+    {"received", extern_received},
+    {"receivednum", extern_receivednum},
     {"remotehandle", extern_remotehandle},
 };
 
@@ -94,7 +103,7 @@ TextResult extern_isiconic(Engine& engine) {
     return truth(windows && windows->is_iconic(handle_arg(engine, 1, 0)));
 }
 
-platform::Point point_args(const Engine& engine) {
+platform::ScreenPoint point_args(const Engine& engine) {
     return {int_arg(engine, 1, 0), int_arg(engine, 2, 0)};
 }
 
@@ -103,11 +112,11 @@ TextResult extern_get(Engine& engine) {
     const std::string_view word = engine.keyword(3);
     if (word == "titlefrompoint") {
         if (!windows) return std::nullopt;
-        const platform::Point at = point_args(engine);
+        const platform::ScreenPoint at = point_args(engine);
         return title_result(windows->title(windows->window_at(at.x, at.y)));
     }
     if (word == "handlefrompoint") {
-        const platform::Point at = point_args(engine);
+        const platform::ScreenPoint at = point_args(engine);
         return handle_text(windows ? windows->window_at(at.x, at.y) : 0);
     }
     if (word == "titlefromhandle")
@@ -183,7 +192,8 @@ TextResult extern_postmessage(Engine& engine) {
 TextResult extern_sendnum(Engine& engine) {
     const std::uint32_t first = (word_arg(engine, 2) & 0xFFFF) | ((word_arg(engine, 3) & 0xFFFF) << 16);
     const std::uint32_t second = (word_arg(engine, 4) & 0xFFFF) | ((word_arg(engine, 5) & 0xFFFF) << 16);
-    deliver_engine_message(engine, handle_arg(engine, 1, 0), {kNumberMessage, first, second}, MessageMode::Post);
+    deliver_engine_message(engine, handle_arg(engine, 1, 0), {kNumberMessage, first, second},
+                           MessageMode::Post);
     return std::nullopt;
 }
 

@@ -79,11 +79,12 @@ void deliver_engine_message(Engine& engine, std::uint64_t handle, const platform
     }
     ExternState& state = engine.extern_messages;
     if (!state.folder.empty() && handle != 0) {
-        const platform::Delivery delivery = mode == MessageMode::Send
-                                                ? state.outbox.send(state.folder, handle, message, kSendWaitMs)
-                                                : state.outbox.post(state.folder, handle, message, kPostWaitMs);
+        const platform::Delivery delivery =
+            mode == MessageMode::Send ? state.outbox.send(state.folder, handle, message, kSendWaitMs)
+                                      : state.outbox.post(state.folder, handle, message, kPostWaitMs);
         if (delivery == platform::Delivery::TimedOut)
-            std::fprintf(stderr, "rovavudar: a message to engine %llu was dropped: it did not take it in time\n",
+            std::fprintf(stderr,
+                         "rovavudar: a message to engine %llu was dropped: it did not take it in time\n",
                          static_cast<unsigned long long>(handle));
         if (delivery != platform::Delivery::NoEngine) return;
     }

@@ -71,9 +71,9 @@ platform::ScreenAccess* screen_of(Engine& engine) {
     return engine.app.platform ? engine.app.platform->screen() : nullptr;
 }
 
-platform::Point pointer_of(Engine& engine) {
+platform::ScreenPoint pointer_of(Engine& engine) {
     platform::ScreenAccess* screen = screen_of(engine);
-    return screen ? screen->pointer().value_or(platform::Point{}) : platform::Point{};
+    return screen ? screen->pointer().value_or(platform::ScreenPoint{}) : platform::ScreenPoint{};
 }
 
 TextResult mouse_x(Engine& engine) {
@@ -85,18 +85,21 @@ TextResult mouse_y(Engine& engine) {
 }
 
 TextResult mouse_cursor(Engine& engine) {
-    if (platform::ScreenAccess* screen = screen_of(engine)) screen->set_global_shape(shape_named(engine.argument(1)));
+    if (platform::ScreenAccess* screen = screen_of(engine))
+        screen->set_global_shape(shape_named(engine.argument(1)));
     return std::nullopt;
 }
 
 TextResult mouse_visible(Engine& engine) {
     engine.mouse.show_count += truth_arg(engine, 1) ? 1 : -1;
-    if (platform::ScreenAccess* screen = screen_of(engine)) screen->set_pointer_hidden(engine.mouse.show_count < 0);
+    if (platform::ScreenAccess* screen = screen_of(engine))
+        screen->set_pointer_hidden(engine.mouse.show_count < 0);
     return std::nullopt;
 }
 
 TextResult mouse_pos(Engine& engine) {
-    if (platform::ScreenAccess* screen = screen_of(engine)) screen->move_pointer(int_arg(engine, 1, 0), int_arg(engine, 2, 0));
+    if (platform::ScreenAccess* screen = screen_of(engine))
+        screen->move_pointer(int_arg(engine, 1, 0), int_arg(engine, 2, 0));
     return std::nullopt;
 }
 
@@ -105,7 +108,8 @@ TextResult mouse_button(Engine& engine) {
     const std::string_view action = engine.keyword(4);
     if ((side != "left" && side != "right") || (action != "click" && action != "down" && action != "up"))
         return unknown_command(engine);
-    const platform::MouseButton button = side == "left" ? platform::MouseButton::Left : platform::MouseButton::Right;
+    const platform::MouseButton button =
+        side == "left" ? platform::MouseButton::Left : platform::MouseButton::Right;
     platform::ScreenAccess* screen = screen_of(engine);
     if (!screen) return std::nullopt;
     if (action != "up") screen->press_button(button, true);
@@ -132,7 +136,7 @@ TextResult mouse_load(Engine& engine) {
 TextResult mouse_isovervop(Engine& engine) {
     platform::Platform* platform = engine.app.platform;
     if (!platform) return truth(false);
-    const platform::Point at = pointer_of(engine);
+    const platform::ScreenPoint at = pointer_of(engine);
     platform::ExternalWindows* windows = platform->external_windows();
     if (!windows) return truth(platform->top_level_at(at.x, at.y) != 0);
     const std::uint64_t under = windows->window_at(at.x, at.y);
@@ -158,7 +162,7 @@ TextResult window_word(Engine& engine, int window) {
             screen->set_form_shape(*record.form, shape_named(engine.argument(1)));
         return std::nullopt;
     }
-    const platform::Point at = pointer_of(engine);
+    const platform::ScreenPoint at = pointer_of(engine);
     return number_text(word == "x" ? at.x - record.form->left() : at.y - record.form->top());
 }
 

@@ -53,7 +53,8 @@ TextResult screen_resolution(Engine& engine) {
     platform::ScreenAccess* screen = screen_of(engine);
     const std::string_view word = engine.keyword(3);
     if (word == "set") {
-        const platform::DisplayMode mode{int_arg(engine, 1, 640), int_arg(engine, 2, 480), int_arg(engine, 3, 24)};
+        const platform::DisplayMode mode{int_arg(engine, 1, 640), int_arg(engine, 2, 480),
+                                         int_arg(engine, 3, 24)};
         return truth(screen && screen->set_display_mode(mode));
     }
     if (word == "restore") {
@@ -100,7 +101,8 @@ TextResult screen_copyto(Engine& engine) {
     // Enlarged to the area when the size limit allows; otherwise the copy is cut off at its edges.
     image->grow_to(width, height);
     screen->copy_area(x, y, width, height, image->rows(), dx, dy);
-    const int window = !reference.empty() && reference[0] == 'm' ? 0 : resolve_window_name(engine.window_table, reference);
+    const int window =
+        !reference.empty() && reference[0] == 'm' ? 0 : resolve_window_name(engine.window_table, reference);
     if (window >= 0) repaint_from_canvas(engine, window);
     return std::nullopt;
 }
