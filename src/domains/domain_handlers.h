@@ -31,6 +31,8 @@ TextResult screen_domain(Engine& engine);
 TextResult mouse_domain(Engine& engine);
 TextResult extern_domain(Engine& engine);
 TextResult draw_domain(Engine& engine);
+TextResult rs232_domain(Engine& engine);
+TextResult robot_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.
@@ -39,6 +41,7 @@ std::vector<std::string_view> num_words();
 std::vector<std::string_view> str_words();
 std::vector<std::string_view> system_words();
 std::vector<std::string_view> var_words();
+std::vector<std::string_view> rs232_words();
 std::vector<std::string_view> vop_words();
 std::vector<std::string_view> screen_words();
 std::vector<std::string_view> extern_words();
