@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils openbox
+  libxrandr-dev libxtst-dev libxfixes-dev libxext-dev xdotool x11-xserver-utils
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
   desktop-file-utils shared-mime-info

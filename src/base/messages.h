@@ -30,6 +30,7 @@ inline constexpr std::string_view kCannotBeFound = " cannot be found.";
 inline constexpr std::string_view kInvalidChannel = "Invalid Channel ID or unknown keyword.";
 inline constexpr std::string_view kChannelNotOpen =
     "Invalid channel ID. Channel not created or has been closed.";
+inline constexpr std::string_view kInvalidParamId = "Invalid param ID (must be 0, 1, 2 or 3)";
 inline constexpr std::string_view kEventsNestedTooDeep =
     "Too many events started one inside another; the event was not run.";
 

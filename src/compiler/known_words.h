@@ -11,9 +11,9 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",    "?",   "for",    "if",     "doevent", "event", "function", "return",   "while",
-    "time", "num", "var",    "window", "str",     "rs232", "robot",    "keyboard", "path",
-    "http", "app", "system", "vop",    "reg",     "inet",  "sound",    "udp",      "ftp",
+    "s",    "?",     "for",    "if",  "doevent", "event",  "function", "return", "while",    "time", "num",
+    "draw", "var",   "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "http",
+    "inet", "sound", "udp",    "ftp", "app",     "system", "vop",      "reg",    "extern",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -134,6 +134,8 @@ inline constexpr std::string_view kEventNames[] = {
     "ftp:connect",
     "ftp:success",
     "ftp:failure",
+    "extern:received",
+    "extern:received:num",
 };
 
 } // namespace rova::compiler::known

@@ -30,6 +30,10 @@ TextResult keyboard_domain(Engine& engine);
 TextResult inet_domain(Engine& engine);
 TextResult ftp_domain(Engine& engine);
 TextResult udp_domain(Engine& engine);
+TextResult screen_domain(Engine& engine);
+TextResult mouse_domain(Engine& engine);
+TextResult extern_domain(Engine& engine);
+TextResult draw_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
@@ -43,5 +47,7 @@ std::vector<std::string_view> system_words();
 std::vector<std::string_view> var_words();
 std::vector<std::string_view> rs232_words();
 std::vector<std::string_view> vop_words();
+std::vector<std::string_view> screen_words();
+std::vector<std::string_view> extern_words();
 
 } // namespace rova

@@ -8,6 +8,7 @@
 #include "engine/application_events.h"
 #include "engine/idle.h"
 #include "engine/image_parts.h"
+#include "engine/message_link.h"
 #include "engine/outside_stop.h"
 #include "engine/shutdown.h"
 #include "package/package.h"
@@ -64,6 +65,7 @@ std::string window_class_of(const Engine& engine) {
 // so the shutdown and the exit path's clean-up happen here.
 void end_without_display(Engine& engine, const fs::path& folder, platform::FolderLock& lock) {
     if (!engine.app.shutdown_done) shutdown(engine);
+    engine.extern_messages.inbox.reset(); // its socket file goes; the display's changes went with it
     if (!engine.app.keep_folder)
         package::remove_working_folder(folder);
     else
@@ -162,6 +164,7 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
         if (stop.requested()) stop.on_requested(engine);
         if (!engine.statement.stop && image) {
             create_main_window(engine);
+            open_message_inbox(engine, platform);
             platform.set_application_events(&application_events);
             platform.set_idle_hook([&engine] { return run_idle_handler(engine); });
             platform.post([&engine] { finish_main_window_load(engine); });
@@ -173,6 +176,7 @@ int run_object(const StartupOptions& options, const std::string& package_path, p
     }
     platform.set_idle_hook({});
     platform.set_application_events(nullptr);
+    close_engine_links(engine, platform);
 
     // Exit path: the Engine's tables go with it; the working folder unless the script kept it (then its
     // lock file goes, so that no later start takes it for a dead engine's folder).

@@ -6,6 +6,8 @@
 #include <QWindow>
 
 #include "platform/qt_form.h"
+
+#include <unistd.h>
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 
@@ -43,8 +45,13 @@ MonitorInfo QtForm::monitor() const {
 
 std::uint64_t QtForm::native_handle() {
     // The window's own platform window: the widget's cached id can lag behind a re-created window.
-    if (QWindow* handle = windowHandle()) return static_cast<std::uint64_t>(handle->winId());
-    return static_cast<std::uint64_t>(winId());
+    QWindow* handle = windowHandle();
+    const auto id = static_cast<std::uint64_t>(handle ? handle->winId() : winId());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return id;
+    // Elsewhere every process numbers its windows from 1, so two engines would share a handle (and a
+    // message socket): the process id makes it unique among running engines, within 32 bits, since
+    // process ids stay below 2^22.
+    return (static_cast<std::uint64_t>(::getpid()) << 10) | (id & 0x3FF);
 }
 
 void QtForm::set_border_style(BorderStyle style) {

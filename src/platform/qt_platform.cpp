@@ -1,4 +1,5 @@
 #include "platform/qt_platform.h"
+#include "platform/qt_surface_painter.h"
 #include "platform/qt_desktop.h"
 
 #include <QAbstractEventDispatcher>
@@ -8,14 +9,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
+#include "platform/qt_external_windows.h"
+#include "platform/qt_screen.h"
 #include "platform/qt_form.h"
 #include "platform/qt_io_watch.h"
 #include "platform/qt_text.h"
@@ -136,6 +141,7 @@ class QtPlatform final : public Platform {
     std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }
 
     Desktop& desktop() override { return m_desktop; }
+    SurfacePainter* painter() override { return &m_painter; }
 
     void set_application_events(ApplicationEvents* events) override { m_app->hook.set_events(events); }
 
@@ -240,6 +246,25 @@ class QtPlatform final : public Platform {
         return screen ? screen->geometry().height() : 0;
     }
 
+    ScreenAccess* screen() override {
+        if (!m_screen) m_screen = make_qt_screen();
+        return m_screen.get();
+    }
+
+    ExternalWindows* external_windows() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+        if (!m_external_windows) m_external_windows = make_x11_external_windows();
+        return m_external_windows.get();
+    }
+
+    void watch_readable(int fd, std::function<void()> ready) override {
+        auto notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [ready = std::move(ready)] { ready(); });
+        m_watched[fd] = std::move(notifier);
+    }
+
+    void stop_watching(int fd) override { m_watched.erase(fd); }
+
     long start_process(const std::string& program, const std::vector<std::string>& arguments) override {
         SpawnRequest request{program, {program}, {}};
         request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
@@ -280,6 +305,7 @@ class QtPlatform final : public Platform {
 
     bool m_headless;
     QtDesktop m_desktop{*this};
+    QtSurfacePainter m_painter;
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QtApplication> m_app;
@@ -290,6 +316,9 @@ class QtPlatform final : public Platform {
     std::function<long()> m_idle;
     std::string m_title;
     ChildProcesses m_children; // started by start_process, followed by nobody
+    std::unique_ptr<ScreenAccess> m_screen;               // made on first use
+    std::unique_ptr<ExternalWindows> m_external_windows; // made on first use
+    std::map<int, std::unique_ptr<QSocketNotifier>> m_watched;
 };
 
 } // namespace

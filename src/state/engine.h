@@ -11,7 +11,10 @@
 #include "platform/serial_port.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/extern_state.h"
+#include "state/image_store.h"
 #include "state/keyboard_state.h"
+#include "state/mouse_state.h"
 #include "state/net_state.h"
 #include "state/sound_state.h"
 #include "state/system_command_state.h"
@@ -36,9 +39,12 @@ class Engine : public Runtime {
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
+    ImageStore images;
     KeyboardState keyboard;
     SoundState sound;
     NetState net;
+    MouseState mouse;
+    ExternState extern_messages;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
