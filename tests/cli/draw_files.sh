@@ -39,7 +39,9 @@ cat >"$SCRATCH/files.z" <<'Z'
 event.load()
   &dir=app.getparam(1)
   &names[] = "f24.bmp^^f4.bmp^^f8.bmp^^frle.bmp^^frle8.bmp^^f1.bmp^^f32.bmp^^plain.jpg^^f.ico"
-  for(&i,0,8)
+  // The icon draws without growing the surface: it gets the icon's size first.
+  draw.-18.size(4, 2)
+  for(&i,0,9)
     &name=&names[&i]
     &size=draw.-1&i.load(&dir"/"&name)
     system.message(&name" "&size" "draw.-1&i.getpixel(0, 0, 1, 0, 2, 1, 3, 1))
@@ -52,19 +54,21 @@ event.load()
   draw.-30.setpixel(1, 0, 65280)
   draw.-30.setpixel(2, 0, 16711680)
   draw.-30.setpixel(3, 0, 0)
-  for(&bits,1,32)
+  for(&bits,1,33)
     if(str.len(str.pos(" 1 4 8 15 16 24 32 "," "&bits" ",1))>0)
       system.message("save "&bits" "draw.-30.save(&dir"/out"&bits".BMP", &bits))
     if.end()
   for.next()
-  system.message("save jpg "draw.-30.save(&dir"/out.jpg", 90))
+  draw.-31.rect(0, 0, 16, 16, 16777215)
+  draw.-31.rect(8, 0, 8, 16, 255)
+  system.message("save jpg "draw.-31.save(&dir"/out.jpg", 90))
   system.message("save grey "draw.-30.save(&dir"/outgrey.jpg", 90, 1))
   system.message("save png "draw.-30.save(&dir"/out.png"))
   system.message("save nowhere "draw.-30.save(&dir"/no/such/folder/out.bmp"))
-  draw.-31.load(&dir"/missing.bmp")
+  draw.-32.load(&dir"/missing.bmp")
 event.end()
 event.error()
-  system.message("error "str.pos(system.lasterror(),"Image cannot be found : ",1))
+  system.message("error "?(str.pos(system.lasterror(),"Image cannot be found : ",1)>0,"missing",""))
   app.close()
 event.end()
 Z
@@ -84,8 +88,9 @@ for name in plain.jpg progressive.jpg grey.jpg; do
   read -r _ size pixels <<<"$line"
   [ "$size" = "32^^16" ] || fail "load $name size: $line"
   a=${pixels%%^^*} b=${pixels##*^^}
-  [ "$name" = plain.jpg ] && b=$(printf '%s\n' "$OUT" | grep "^$name " >/dev/null && echo "$b")
-  if [ "$name" != plain.jpg ]; then
+  if [ "$name" = plain.jpg ]; then
+    near "$a" "$(colour_at "$F/$name" 0 0)" || fail "$name (0,0): $a"
+  else
     near "$a" "$(colour_at "$F/$name" 4 4)" || fail "$name (4,4): $a"
     near "$b" "$(colour_at "$F/$name" 24 8)" || fail "$name (24,8): $b"
   fi
@@ -105,10 +110,11 @@ for bits in 1 4 8 15 16 24 32; do
   fi
 done
 expect_in "$OUT" "save jpg success" "jpeg save"
-near "$(colour_at "$F/out.jpg" 0 1)" 16777215 || fail "out.jpg white"
+near "$(colour_at "$F/out.jpg" 2 2)" 16777215 || fail "out.jpg white"
+near "$(colour_at "$F/out.jpg" 13 13)" 255 || fail "out.jpg red"
 [ "$(identify -format '%[colorspace]' "$F/outgrey.jpg")" = Gray ] || fail "grey jpeg is not grey"
 expect_in "$OUT" "save png toolarge" "other extensions write nothing"
 [ ! -e "$F/out.png" ] || fail "out.png was written"
 expect_in "$OUT" "save nowhere toolarge" "a failed write is no success"
-expect_in "$OUT" "error 1" "a missing file is reported"
+expect_in "$OUT" "error missing" "a missing file is reported"
 finish
