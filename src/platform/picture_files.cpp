@@ -40,7 +40,6 @@ bool write_picture_file(const std::string& path, std::span<const std::uint8_t> b
         }
         done += static_cast<std::size_t>(n);
     }
-    if (written && fsync(fd) != 0) written = false;
     if (::close(fd) != 0) written = false;
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = false;
     if (!written) ::unlink(temporary.c_str());

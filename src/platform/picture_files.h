@@ -18,7 +18,8 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
 Result<std::vector<std::uint8_t>> read_picture_file(const std::string& path);
 
 // Writes the bytes to a new file beside the target and renames it over the target, so the target is
-// either the complete new file or what it was before. False when any write, flush or close failed.
+// either the complete new file or what it was before. False when any write or the close failed. There
+// is no flush to the disk: the rename after a complete write is what keeps the old file safe.
 bool write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace rova::platform
