@@ -89,13 +89,17 @@ TEST(RasterOps, CopiesClipSourceAndTargetAndApplyTheMode) {
     Surface source = filled(4, 4, kGreen);
     source.set_pixel(0, 0, kRed);
     Surface target = filled(3, 3, kBlue);
-    copy_with_raster_op(target.rows(), -1, -1, source.rows(), {-5, -5, 100, 100}, 0x00CC0020, 0);
-    EXPECT_EQ(target.pixel(0, 0), kGreen); // source (1, 1): (-5, -5) clipped to (0, 0), shifted by -1
+    // Source (-1, -1) lands on target (0, 0): a target pixel whose source lies outside stays.
+    copy_with_raster_op(target.rows(), 0, 0, source.rows(), {-1, -1, 100, 100}, 0x00CC0020, 0);
+    EXPECT_EQ(target.pixel(0, 0), kBlue);
+    EXPECT_EQ(target.pixel(1, 1), kRed);
+    EXPECT_EQ(target.pixel(2, 2), kGreen);
     copy_with_raster_op(target.rows(), 2, 2, source.rows(), {0, 0, 1, 1}, 0x00660046, 0); // srcinvert
-    EXPECT_EQ(target.pixel(2, 2), kRed ^ kBlue);
+    EXPECT_EQ(target.pixel(2, 2), kRed ^ kGreen);
     copy_with_raster_op(target.rows(), 0, 0, source.rows(), {0, 0, -3, 2}, 0x00CC0020, 0); // nothing
-    copy_with_raster_op(target.rows(), 1 << 30, 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020, 0);
-    EXPECT_EQ(target.pixel(1, 1), kGreen);
+    copy_with_raster_op(target.rows(), std::int64_t{1} << 40, 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020, 0);
+    copy_with_raster_op(target.rows(), -(std::int64_t{1} << 40), 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020, 0);
+    EXPECT_EQ(target.pixel(1, 1), kRed);
 }
 
 TEST(BmpCodec, EveryDepthRoundTripsTheColoursItHolds) {
@@ -167,7 +171,7 @@ TEST(BmpCodec, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
     for (const Case& c : cases) EXPECT_TRUE(decode_bmp(c.bytes).is_error()) << c.what;
     // Top-down rows: the first row in the file is the top one.
     std::vector<std::uint8_t> top_down = bmp_header(1, -2, 24, 0);
-    top_down.insert(top_down.end(), {0, 0, 255, 0, 255, 0, 0, 0});
+    top_down.insert(top_down.end(), {0, 0, 255, 0, 0, 255, 0, 0});
     auto decoded = decode_bmp(top_down);
     ASSERT_FALSE(decoded.is_error());
     EXPECT_EQ(decoded.value()->pixel(0, 0), kRed);
