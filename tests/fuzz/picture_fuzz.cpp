@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto again = rova::decode_bmp(rova::encode_bmp(picture, 24));
         if (again.is_error()) std::abort();
         for (int y = 0; y < picture.height(); ++y)
-            if (std::memcmp(picture.rows().row(y), again.value()->rows().row(y), static_cast<std::size_t>(picture.width()) * 3) != 0)
+            if (std::memcmp(picture.rows().row(y), again.value()->rows().row(y),
+                            static_cast<std::size_t>(picture.width()) * 3) != 0)
                 std::abort();
     }
     auto icon = rova::decode_ico(bytes, 32, 32);
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rova::draw_icon(target.rows(), -3, 2, icon.value());
     }
     auto jpeg = rova::platform::decode_jpeg(bytes);
-    if (!jpeg.is_error() && !rova::surface_size_allowed(jpeg.value()->width(), jpeg.value()->height())) std::abort();
+    if (!jpeg.is_error() && !rova::surface_size_allowed(jpeg.value()->width(), jpeg.value()->height()))
+        std::abort();
     return 0;
 }

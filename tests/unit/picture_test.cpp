@@ -35,7 +35,7 @@ TEST(Surface, SizesRespectThePixelCountNotEachSide) {
     EXPECT_FALSE(surface.grow_to(70000, 100000));
     EXPECT_EQ(surface.width(), 70000);
     EXPECT_EQ(surface.height(), 1);
-    EXPECT_EQ(surface.pixel(0, 0), kRed); // kept through growing
+    EXPECT_EQ(surface.pixel(0, 0), kRed);  // kept through growing
     EXPECT_EQ(surface.pixel(69999, 0), 0); // new area is black
     EXPECT_EQ(surface.pixel(70000, 0), -1);
     EXPECT_EQ(surface.pixel(-1, 0), -1);
@@ -60,9 +60,9 @@ TEST(RasterOps, TranslucentFillClipsAtEveryEdge) {
         std::vector<std::pair<int, int>> changed;
     };
     const Case cases[] = {
-        {{-2, -2, 4, 4}, {{0, 0}, {1, 1}}},  // across the left and top: only what lies inside
-        {{2, 2, 10, 10}, {{2, 2}, {3, 3}}},  // across the right and bottom
-        {{1, 3, 2, 5}, {{1, 3}, {2, 3}}},    // across the bottom only: full width kept
+        {{-2, -2, 4, 4}, {{0, 0}, {1, 1}}}, // across the left and top: only what lies inside
+        {{2, 2, 10, 10}, {{2, 2}, {3, 3}}}, // across the right and bottom
+        {{1, 3, 2, 5}, {{1, 3}, {2, 3}}},   // across the bottom only: full width kept
     };
     for (const Case& c : cases) {
         Surface surface = filled(4, 4, kWhite);
@@ -81,7 +81,7 @@ TEST(RasterOps, TranslucentFillClipsAtEveryEdge) {
     }
     Surface surface = filled(2, 2, kWhite);
     translucent_fill(surface.rows(), {0, 0, 2, 2}, kRed, 2'000'000'000); // no overflow: 64-bit steps
-    translucent_fill(surface.rows(), {3, 0, 2, 2}, kRed, 50);             // beyond the right edge
+    translucent_fill(surface.rows(), {3, 0, 2, 2}, kRed, 50);            // beyond the right edge
     EXPECT_NE(surface.pixel(0, 0), -1);
 }
 
@@ -98,7 +98,8 @@ TEST(RasterOps, CopiesClipSourceAndTargetAndApplyTheMode) {
     EXPECT_EQ(target.pixel(2, 2), kRed ^ kGreen);
     copy_with_raster_op(target.rows(), 0, 0, source.rows(), {0, 0, -3, 2}, 0x00CC0020, 0); // nothing
     copy_with_raster_op(target.rows(), std::int64_t{1} << 40, 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020, 0);
-    copy_with_raster_op(target.rows(), -(std::int64_t{1} << 40), 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020, 0);
+    copy_with_raster_op(target.rows(), -(std::int64_t{1} << 40), 0, source.rows(), {0, 0, 4, 4}, 0x00CC0020,
+                        0);
     EXPECT_EQ(target.pixel(1, 1), kRed);
 }
 
@@ -118,7 +119,8 @@ TEST(BmpCodec, EveryDepthRoundTripsTheColoursItHolds) {
         ASSERT_EQ(back.height(), 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) {
-                const Colour want = reduce_colour(static_cast<Colour>(picture.pixel(x, y)), bits == 99 ? 32 : bits);
+                const Colour want =
+                    reduce_colour(static_cast<Colour>(picture.pixel(x, y)), bits == 99 ? 32 : bits);
                 const Colour got = static_cast<Colour>(back.pixel(x, y));
                 if (bits == 15 || bits == 16) // 5 and 6 bit channels come back scaled up to 8 bits
                     EXPECT_EQ(got & want, want) << x << "," << y;
@@ -129,10 +131,12 @@ TEST(BmpCodec, EveryDepthRoundTripsTheColoursItHolds) {
 }
 
 // A 24-bit BMP header for width x height with `pixels` bytes of rows after it.
-std::vector<std::uint8_t> bmp_header(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression) {
+std::vector<std::uint8_t> bmp_header(std::int32_t width, std::int32_t height, int bits,
+                                     std::uint32_t compression) {
     std::vector<std::uint8_t> b(54, 0);
     const auto le32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -168,7 +172,8 @@ TEST(BmpCodec, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
         {"top-down run lengths", bmp_header(4, -4, 8, 1)},
         {"run past the data", rle_runs_off},
     };
-    for (const Case& c : cases) EXPECT_TRUE(decode_bmp(c.bytes).is_error()) << c.what;
+    for (const Case& c : cases)
+        EXPECT_TRUE(decode_bmp(c.bytes).is_error()) << c.what;
     // Top-down rows: the first row in the file is the top one.
     std::vector<std::uint8_t> top_down = bmp_header(1, -2, 24, 0);
     top_down.insert(top_down.end(), {0, 0, 255, 0, 0, 255, 0, 0});
@@ -181,10 +186,12 @@ TEST(BmpCodec, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
 TEST(IcoCodec, DamagedDirectoriesAreRefused) {
     const std::vector<std::uint8_t> cases[] = {
         {},
-        {0, 0, 1, 0, 1, 0},                                                             // entry missing
-        {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0xFF, 0xFF, 0xFF, 0x7F, 22, 0, 0, 0}, // size past the end
+        {0, 0, 1, 0, 1, 0}, // entry missing
+        {0, 0,  1, 0,    1,    0,    16,   16, 0, 0, 1,
+         0, 32, 0, 0xFF, 0xFF, 0xFF, 0x7F, 22, 0, 0, 0}, // size past the end
     };
-    for (const auto& bytes : cases) EXPECT_TRUE(decode_ico(bytes, 32, 32).is_error());
+    for (const auto& bytes : cases)
+        EXPECT_TRUE(decode_ico(bytes, 32, 32).is_error());
 }
 
 } // namespace
