@@ -36,7 +36,8 @@ void use_error_jump(ErrorJump& errors) {
 
 // Reads the header and every row into `result`; false when the picture cannot be made. The
 // library's errors leave through the jump.
-bool decode_rows(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes, Surface*& result) {
+bool decode_rows(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes,
+                 Surface* volatile& result) {
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
@@ -88,18 +89,12 @@ Result<std::unique_ptr<Surface>> decode_jpeg(std::span<const std::uint8_t> bytes
     ErrorJump errors{};
     use_error_jump(errors);
     info.err = &errors.manager;
+    // Volatile: both are read after a jump back, when values kept in registers are lost. The surface
+    // may have been made before the library stopped at an error; it is freed either way.
     Surface* volatile made = nullptr;
-    Surface* result = nullptr;
-    bool decoded = false;
+    volatile bool decoded = false;
     jpeg_create_decompress(&info);
-    if (setjmp(errors.jump) == 0) {
-        decoded = decode_rows(info, bytes, result);
-        made = result;
-    } else {
-        // `result` may have been set before the jump: the library stops at the first error.
-        made = result;
-        decoded = false;
-    }
+    if (setjmp(errors.jump) == 0) decoded = decode_rows(info, bytes, made);
     jpeg_destroy_decompress(&info);
     std::unique_ptr<Surface> surface(made);
     if (!decoded || !surface) return Error{"damaged or unsupported JPEG", 0};
