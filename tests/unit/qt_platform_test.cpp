@@ -150,8 +150,8 @@ TEST_F(QtPlatformTest, FormPaintsItsCanvasInBlueGreenRedOrder) {
         Surface canvas;
         ASSERT_TRUE(canvas.resize(20, 10));
         ASSERT_TRUE(canvas.set_bits(bits));
-        canvas.set_pixel(4, 3, 0x0000FF);  // red, written as the bytes blue, green, red
-        canvas.set_pixel(5, 3, 0xFF0000);  // blue
+        canvas.set_pixel(4, 3, 0x0000FF); // red, written as the bytes blue, green, red
+        canvas.set_pixel(5, 3, 0xFF0000); // blue
         EXPECT_EQ(canvas.rows().row(3)[4 * canvas.bytes_per_pixel() + 2], 255);
         form->show_canvas(&canvas);
         const QImage shown = widget->grab().toImage();
