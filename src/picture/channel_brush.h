@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "picture/picture_area.h"
+#include "picture/pixel_colour.h"
 #include "picture/pixel_rows.h"
 
 namespace rova {
@@ -12,7 +13,7 @@ namespace rova {
 struct ChannelBrush {
     std::int32_t colour = 0;     // colour number moved towards
     std::int32_t strength = 100; // percent at a mask value of 255
-    int channel = 2;             // mask channel: 0 blue, 1 green, 2 red
+    int channel = kRed;          // the mask's channel
 };
 
 // The mask is read at (from_x + j, from_y + i) for the destination pixel (to.x + j, to.y + i), for

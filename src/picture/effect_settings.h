@@ -13,11 +13,6 @@ inline constexpr std::int32_t kEffectChannelCycle = 1;
 inline constexpr std::int32_t kEffectSampleAndHold = 2;
 inline constexpr std::int32_t kEffectDoubledPixels = 3;
 
-// Channel indexes in a pixel's bytes: blue, green, red.
-inline constexpr int kBlue = 0;
-inline constexpr int kGreen = 1;
-inline constexpr int kRed = 2;
-
 struct EffectSettings {
     std::int32_t mode = kEffectNormal;
     std::int32_t x_step = 1;

@@ -5,6 +5,11 @@
 
 namespace rova {
 
+// Channel indexes in a pixel's bytes: blue, green, red.
+inline constexpr int kBlue = 0;
+inline constexpr int kGreen = 1;
+inline constexpr int kRed = 2;
+
 struct Bgr {
     std::uint8_t blue = 0;
     std::uint8_t green = 0;
