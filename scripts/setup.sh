@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
   desktop-file-utils shared-mime-info
+  python3-pil
 )
 
 missing=()

@@ -11,34 +11,47 @@ namespace {
 constexpr int kTile = 64;
 
 template <int SourceBytes, int DestinationBytes>
+inline void put_pixel(std::uint8_t* to, const std::uint8_t* from) {
+    if constexpr (SourceBytes == 4 && DestinationBytes == 4) {
+        std::memcpy(to, from, 4);
+    } else {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
+}
+
+// Walks the destination row by row inside each tile, so writes run along a row and the tile's source
+// rows stay in cache. Only source pixels whose turned place lies inside the destination are visited.
+template <int SourceBytes, int DestinationBytes>
 void turn(const PixelRows& source, const PixelRows& destination, TurnDirection direction) {
-    const int width = source.width;
-    const int height = source.height;
-    for (int tile_y = 0; tile_y < height; tile_y += kTile) {
-        const int y_end = std::min(height, tile_y + kTile);
-        for (int tile_x = 0; tile_x < width; tile_x += kTile) {
-            const int x_end = std::min(width, tile_x + kTile);
-            for (int y = tile_y; y < y_end; ++y) {
-                const std::uint8_t* from = source.row(y);
-                for (int x = tile_x; x < x_end; ++x) {
-                    std::int64_t to_x, to_y;
-                    if (direction == TurnDirection::CounterClockwise) {
-                        to_x = y;
-                        to_y = static_cast<std::int64_t>(width) - 1 - x;
-                    } else {
-                        to_x = static_cast<std::int64_t>(height) - 1 - y;
-                        to_y = x;
-                    }
-                    if (!destination.contains(to_x, to_y)) continue;
-                    std::uint8_t* to = destination.row(static_cast<int>(to_y)) + to_x * DestinationBytes;
-                    const std::uint8_t* pixel = from + static_cast<std::int64_t>(x) * SourceBytes;
-                    if constexpr (SourceBytes == 4 && DestinationBytes == 4) {
-                        std::memcpy(to, pixel, 4);
-                    } else {
-                        to[0] = pixel[0];
-                        to[1] = pixel[1];
-                        to[2] = pixel[2];
-                    }
+    const std::int64_t width = source.width;
+    const std::int64_t height = source.height;
+    const bool clockwise = direction == TurnDirection::Clockwise;
+    // Source columns x and rows y that land inside: counter-clockwise (y, W - 1 - x), clockwise (H - 1 - y,
+    // x).
+    const std::int64_t x_begin = clockwise ? 0 : std::max<std::int64_t>(0, width - destination.height);
+    const std::int64_t x_end = clockwise ? std::min<std::int64_t>(width, destination.height) : width;
+    const std::int64_t y_begin = clockwise ? std::max<std::int64_t>(0, height - destination.width) : 0;
+    const std::int64_t y_end = clockwise ? height : std::min<std::int64_t>(height, destination.width);
+    const std::ptrdiff_t stride = source.stride;
+    for (std::int64_t tile_x = x_begin; tile_x < x_end; tile_x += kTile) {
+        const std::int64_t tile_x_end = std::min(x_end, tile_x + kTile);
+        for (std::int64_t tile_y = y_begin; tile_y < y_end; tile_y += kTile) {
+            const std::int64_t tile_y_end = std::min(y_end, tile_y + kTile);
+            for (std::int64_t x = tile_x; x < tile_x_end; ++x) {
+                // Source column x is one destination row; its pixels run along that row.
+                const std::int64_t to_y = clockwise ? x : width - 1 - x;
+                std::uint8_t* row = destination.row(static_cast<int>(to_y));
+                const std::uint8_t* from = source.row(static_cast<int>(tile_y)) + x * SourceBytes;
+                if (clockwise) {
+                    std::uint8_t* to = row + (height - 1 - tile_y) * DestinationBytes;
+                    for (std::int64_t y = tile_y; y < tile_y_end; ++y, from += stride, to -= DestinationBytes)
+                        put_pixel<SourceBytes, DestinationBytes>(to, from);
+                } else {
+                    std::uint8_t* to = row + tile_y * DestinationBytes;
+                    for (std::int64_t y = tile_y; y < tile_y_end; ++y, from += stride, to += DestinationBytes)
+                        put_pixel<SourceBytes, DestinationBytes>(to, from);
                 }
             }
         }

@@ -18,13 +18,38 @@ inline void put_pixel(std::uint8_t* to, const std::uint8_t* from) {
     }
 }
 
+// True when the first and the last column sampled lie inside the source: the mapping is monotonic,
+// so every column between them does too.
+bool columns_inside(const PixelRows& source, const SamplingGrid& grid) {
+    if (grid.empty()) return false;
+    const std::int64_t first = grid.from.x + grid.u_begin * grid.from.w / grid.to.w;
+    const std::int64_t last = grid.from.x + (grid.u_end - 1) * grid.from.w / grid.to.w;
+    return first >= 0 && first < source.width && last >= 0 && last < source.width;
+}
+
 template <int SourceBytes, int DestinationBytes, bool Doubled>
 void copy_rows(const PixelRows& source, const PixelRows& destination, const SamplingGrid& grid,
                const DeformSettings& deform) {
     const bool deformed = deform.active();
+    // When every column of a row samples inside the source, a row that samples the same source row as
+    // the row just written is a copy of it (rows grown by scaling up).
+    const bool whole_rows =
+        !Doubled && !deformed && grid.x_step == 1 && grid.y_step == 1 && columns_inside(source, grid);
+    std::int64_t last_source_y = -1;
+    std::uint8_t* last_row = nullptr;
+    const std::size_t span_bytes = static_cast<std::size_t>(grid.u_end - grid.u_begin) * DestinationBytes;
     for (std::int64_t v = grid.v_begin; v < grid.v_end; v += grid.y_step) {
         const std::int64_t source_y = grid.source_row(v);
         if (source_y < 0 || source_y >= source.height) continue;
+        if (whole_rows && source_y == last_source_y) {
+            std::uint8_t* row = destination.row(static_cast<int>(grid.to.y + v)) +
+                                (grid.to.x + grid.u_begin) * DestinationBytes;
+            std::memcpy(row, last_row, span_bytes);
+            continue;
+        }
+        last_source_y = source_y;
+        last_row =
+            destination.row(static_cast<int>(grid.to.y + v)) + (grid.to.x + grid.u_begin) * DestinationBytes;
         const std::uint8_t* from_row = source.row(static_cast<int>(source_y));
         const std::int64_t y = grid.to.y + v;
         std::uint8_t* row = destination.row(static_cast<int>(y));

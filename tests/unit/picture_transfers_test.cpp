@@ -72,6 +72,8 @@ TEST(QuarterTurn, BothDirections) {
     TestPicture small(1, 1, 0xFFFFFF, 4);
     quarter_turn(source.rows(), small.rows(), TurnDirection::CounterClockwise);
     EXPECT_EQ(small.at(0, 0), 3);
+    quarter_turn(source.rows(), small.rows(), TurnDirection::Clockwise);
+    EXPECT_EQ(small.at(0, 0), 11);
 }
 
 TEST(Compare, FirstDifferenceAndIgnoredColour) {
