@@ -11,7 +11,7 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num",
+    "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num", "draw",
     "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",
 };
 

@@ -25,6 +25,7 @@ constexpr DomainEntry kDomains[] = {
     {"while", while_command},
     {"time", engine_word<time_domain>},
     {"num", engine_word<num_domain>},
+    {"draw", engine_word<draw_domain>},
     {"var", engine_word<var_domain>},
     {"window", engine_word<window_domain>},
     {"str", engine_word<str_domain>},

@@ -11,4 +11,4 @@ inline constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 27;
 // True when a width x height picture may be made: both sides at least 1 and the count within the limit.
 bool surface_size_allowed(std::int64_t width, std::int64_t height);
 
-}  // namespace rova
+} // namespace rova

@@ -3,7 +3,9 @@
 // beside it.
 #pragma once
 
+#include "picture/surface.h"
 #include "platform/desktop.h"
+#include "platform/surface_painter.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,15 +57,6 @@ class FormEvents {
     virtual void resized() = 0;
     virtual void activated(bool active) = 0;
     virtual void window_timer() = 0;
-};
-
-// A form's 24-bit canvas: `height` rows of `width` pixels, three bytes each (red, green, blue), rows
-// `stride` bytes apart. Null bits: the form has no canvas.
-struct CanvasPixels {
-    std::uint8_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
 };
 
 // One frameless top-level (or child) window.
@@ -129,13 +122,14 @@ class Form {
     virtual void activate() {}
     // After this the form reports nothing more: its events object may go before the form does.
     virtual void detach_events() {}
-    // The canvas painted onto the form. `ensure_canvas` makes a black one of the form's size when there
-    // is none; `repaint_from_canvas` grows it to at least the form's size and shows it.
-    virtual bool ensure_canvas() { return false; }
-    virtual bool has_canvas() const { return false; }
-    virtual void release_canvas() {}
-    virtual CanvasPixels canvas() { return {}; }
-    virtual void repaint_from_canvas() {}
+    // The picture the form shows: its paint draws the surface's rows at the top left; none shows the
+    // form's background. The surface must stay alive until another one (or none) is given.
+    virtual void show_canvas(Surface* canvas) { (void)canvas; }
+    // Schedules a repaint of the whole form from its canvas.
+    virtual void update_canvas() {}
+    // Paints the source rectangle of the canvas, stretched to the target rectangle, onto the window
+    // once; the next repaint shows the whole canvas again.
+    virtual void paint_canvas_part(const Rect& source, const Rect& target) { (void)source, (void)target; }
 };
 
 // Input and window changes seen anywhere in the application, before they reach a form.
@@ -207,6 +201,8 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // Draws shapes and text on surfaces; none where no window system runs.
+    virtual SurfacePainter* painter() { return nullptr; }
     // Frees a form that may be inside one of its own handlers: it is hidden at once and goes later.
     virtual void retire_form(std::unique_ptr<Form> form) { form.reset(); }
     // The native handle of the top-level window at the screen point, or 0.

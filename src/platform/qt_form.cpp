@@ -1,4 +1,5 @@
 #include "platform/qt_form.h"
+#include "platform/qt_surface.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -218,49 +219,33 @@ bool QtForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool QtForm::ensure_canvas() {
-    if (!m_canvas.isNull()) return true;
-    const int w = std::max(QWidget::width(), 1);
-    const int h = std::max(QWidget::height(), 1);
-    m_canvas = QImage(w, h, QImage::Format_RGB888);
-    if (m_canvas.isNull()) return false; // out of memory: no canvas, drawing does nothing
-    m_canvas.fill(Qt::black);
-    return true;
-}
-
-void QtForm::release_canvas() {
-    m_canvas = QImage();
+void QtForm::show_canvas(Surface* canvas) {
+    m_canvas = canvas;
     update();
 }
 
-CanvasPixels QtForm::canvas() {
-    if (m_canvas.isNull()) return {};
-    return {m_canvas.bits(), m_canvas.width(), m_canvas.height(), static_cast<int>(m_canvas.bytesPerLine())};
-}
-
-void QtForm::repaint_from_canvas() {
-    if (m_canvas.isNull()) return;
-    const int w = std::max(QWidget::width(), m_canvas.width());
-    const int h = std::max(QWidget::height(), m_canvas.height());
-    if (w != m_canvas.width() || h != m_canvas.height()) {
-        QImage grown(w, h, QImage::Format_RGB888);
-        if (grown.isNull()) return;
-        grown.fill(Qt::black);
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, m_canvas);
-        painter.end();
-        m_canvas = std::move(grown);
-    }
-    update();
+void QtForm::paint_canvas_part(const Rect& source, const Rect& target) {
+    if (m_canvas == nullptr || target.width <= 0 || target.height <= 0) return;
+    const QImage canvas = wrap_surface(*m_canvas);
+    const QRect from = QRect(source.left, source.top, source.width, source.height).intersected(canvas.rect());
+    if (from.isEmpty()) return;
+    m_piece = canvas.copy(from);
+    m_piece_target = QRect(target.left, target.top, target.width, target.height);
+    repaint(m_piece_target);
 }
 
 void QtForm::paintEvent(QPaintEvent* event) {
-    if (m_canvas.isNull()) {
+    if (m_canvas == nullptr) {
         QWidget::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_canvas, QRect(0, 0, QWidget::width(), QWidget::height()));
+    painter.drawImage(QPoint(0, 0), wrap_surface(*m_canvas),
+                      QRect(0, 0, QWidget::width(), QWidget::height()));
+    if (!m_piece.isNull()) {
+        painter.drawImage(m_piece_target, m_piece);
+        m_piece = QImage();
+    }
 }
 
 int qt_virtual_key(const QKeyEvent& event) {

@@ -30,11 +30,9 @@ class QtForm final : public QWidget, public Form {
     int height() const override { return frame_rect().height; }
     void take_focus() override { QWidget::setFocus(); }
     void set_window_timer(int interval_ms) override;
-    bool ensure_canvas() override;
-    bool has_canvas() const override { return !m_canvas.isNull(); }
-    void release_canvas() override;
-    CanvasPixels canvas() override;
-    void repaint_from_canvas() override;
+    void show_canvas(Surface* canvas) override;
+    void update_canvas() override { update(); }
+    void paint_canvas_part(const Rect& source, const Rect& target) override;
 
     // The window command's surface (qt_form_window.cpp).
     void set_title(std::string_view text) override;
@@ -98,7 +96,10 @@ class QtForm final : public QWidget, public Form {
     FormEvents* m_events; // none once detached: the form reports nothing more
     QTimer m_window_timer;
     bool m_escape_held = false;
-    QImage m_canvas; // 24-bit; null until drawing code asks for it
+    Surface* m_canvas = nullptr; // the engine's; none: the form shows its background
+    // A piece `paint_canvas_part` asked for, drawn over the canvas by the next paint only.
+    QImage m_piece;
+    QRect m_piece_target;
 };
 
 // The Windows virtual-key code scripts see for a Qt key event.

@@ -1,4 +1,5 @@
 #include "platform/qt_platform.h"
+#include "platform/qt_surface_painter.h"
 #include "platform/qt_desktop.h"
 
 #include <QAbstractEventDispatcher>
@@ -133,6 +134,7 @@ class QtPlatform final : public Platform {
     }
 
     Desktop& desktop() override { return m_desktop; }
+    SurfacePainter* painter() override { return &m_painter; }
 
     void set_application_events(ApplicationEvents* events) override { m_app->hook.set_events(events); }
 
@@ -277,6 +279,7 @@ class QtPlatform final : public Platform {
 
     bool m_headless;
     QtDesktop m_desktop{*this};
+    QtSurfacePainter m_painter;
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QtApplication> m_app;

@@ -10,6 +10,7 @@
 #include "platform/headless_desktop.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/image_store.h"
 #include "state/keyboard_state.h"
 #include "state/system_command_state.h"
 #include "state/system_services.h"
@@ -33,6 +34,7 @@ class Engine : public Runtime {
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
+    ImageStore images;
     KeyboardState keyboard;
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "picture/surface.h"
 #include "platform/platform.h"
 
 namespace rova {
@@ -14,6 +15,9 @@ namespace rova {
 inline constexpr int kWindowSlots = 255;
 
 struct WindowRecord {
+    // The picture the window shows; none until something draws on it. Declared first so it outlives
+    // the form that paints from it.
+    std::unique_ptr<Surface> canvas;
     std::unique_ptr<platform::FormEvents> events; // declared first: the form goes before its events
     std::unique_ptr<platform::Form> form;         // none: the slot is empty
     float stored_x = 0;                           // hundredths of a pixel

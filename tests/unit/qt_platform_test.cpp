@@ -140,33 +140,28 @@ TEST_F(QtPlatformTest, MinimizeAndRestoreOfAWindow) {
     EXPECT_EQ(events.restore_count, 1);
 }
 
-TEST_F(QtPlatformTest, FormPaintsItsCanvas) {
+TEST_F(QtPlatformTest, FormPaintsItsCanvasInBlueGreenRedOrder) {
     QuietForm quiet;
     auto form = platform->create_form(quiet);
     auto* widget = dynamic_cast<QWidget*>(form.get());
     form->resize_to(20, 10);
-    EXPECT_FALSE(form->has_canvas());
-    ASSERT_TRUE(form->ensure_canvas());
-    CanvasPixels pixels = form->canvas();
-    ASSERT_NE(pixels.bits, nullptr);
-    EXPECT_EQ(pixels.width, 20);
-    EXPECT_EQ(pixels.height, 10);
-    EXPECT_EQ(pixels.bits[0], 0);                                  // black at first
-    std::uint8_t* pixel = pixels.bits + 3 * pixels.stride + 4 * 3; // (4, 3) becomes red
-    pixel[0] = 255;
-    pixel[1] = 0;
-    pixel[2] = 0;
-    // A larger window grows the canvas; what was drawn stays.
-    form->resize_to(30, 12);
-    form->repaint_from_canvas();
-    pixels = form->canvas();
-    EXPECT_EQ(pixels.width, 30);
-    EXPECT_EQ(pixels.height, 12);
-    const QImage shown = widget->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(4, 3), QColor(Qt::red));
-    EXPECT_EQ(shown.pixelColor(25, 11), QColor(Qt::black));
-    form->release_canvas();
-    EXPECT_FALSE(form->has_canvas());
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        Surface canvas;
+        ASSERT_TRUE(canvas.resize(20, 10));
+        ASSERT_TRUE(canvas.set_bits(bits));
+        canvas.set_pixel(4, 3, 0x0000FF);  // red, written as the bytes blue, green, red
+        canvas.set_pixel(5, 3, 0xFF0000);  // blue
+        EXPECT_EQ(canvas.rows().row(3)[4 * canvas.bytes_per_pixel() + 2], 255);
+        form->show_canvas(&canvas);
+        const QImage shown = widget->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(4, 3), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(5, 3), QColor(Qt::blue));
+        EXPECT_EQ(shown.pixelColor(19, 9), QColor(Qt::black));
+        // A part of the canvas stretched onto the window shows once.
+        form->paint_canvas_part(Rect{4, 3, 1, 1}, Rect{0, 0, 2, 2});
+        form->show_canvas(nullptr);
+    }
     EXPECT_EQ(widget->grab().toImage().pixelColor(4, 3), QColor(Qt::gray));
 }
 

@@ -167,7 +167,7 @@ void unload_window(Engine& engine, int index) {
     //    before the platform frees it, so no slot ever points at a freed form.
     WindowRecord& record = table.slots[index];
     record.form->hide();
-    record.form->release_canvas();
+    release_window_canvas(engine, index);
     engine.windows.names[index].clear();
     record.form->set_window_timer(0);
     record.timer_enabled = false;
@@ -178,16 +178,6 @@ void unload_window(Engine& engine, int index) {
         form.reset();
     record.events.reset();
     record.unloading = false;
-}
-
-bool ensure_window_canvas(Engine& engine, int index) {
-    if (!engine.window_table.exists(index)) return false;
-    return engine.window_table.slots[index].form->ensure_canvas();
-}
-
-void repaint_from_canvas(Engine& engine, int index) {
-    if (!engine.window_table.exists(index)) return;
-    engine.window_table.slots[index].form->repaint_from_canvas();
 }
 
 void close_window_by_user(Engine& engine, int index) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "services/image_references.h"
 #include "state/engine.h"
 
 namespace rova {
@@ -33,12 +34,6 @@ void apply_movable_rule(WindowRecord& record, std::string_view mode);
 
 // Escape or right-click closing: the main window shuts the engine down, another window is unloaded.
 void close_window_by_user(Engine& engine, int index);
-
-// A black 24-bit canvas of the window's size when the window exists and has none. False without one.
-bool ensure_window_canvas(Engine& engine, int index);
-
-// Grows the window's canvas to at least the window's size and paints it onto the window.
-void repaint_from_canvas(Engine& engine, int index);
 
 // Moves every synced window to its stored position (the idle handler runs it on each call).
 void position_sync_pass(Engine& engine);
