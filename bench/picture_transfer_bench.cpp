@@ -8,8 +8,8 @@
 #include "picture/blend.h"
 #include "picture/channel_brush.h"
 #include "picture/quarter_turn.h"
+#include "picture/raster_ops.h"
 #include "picture/scaled_copy.h"
-#include "picture/translucent_fill.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ struct OwnedPicture {
     rova::PixelRows rows;
     OwnedPicture(int width, int height, int bytes_per_pixel)
         : bytes(static_cast<std::size_t>(width) * height * bytes_per_pixel) {
-        rows = {bytes.data(), width, height, static_cast<std::ptrdiff_t>(width) * bytes_per_pixel, bytes_per_pixel};
+        rows = {bytes.data(), width, height, static_cast<std::ptrdiff_t>(width) * bytes_per_pixel,
+                bytes_per_pixel};
     }
 };
 
@@ -48,7 +49,7 @@ int main() {
     half.set_percentages(50);
     const PictureArea whole{0, 0, width, height};
     timed("blend", [&] { blend(b.rows, whole, a.rows, whole, {}, half, {}); });
-    timed("translucent_fill", [&] { translucent_fill(a.rows, whole, 0x336699, 50); });
+    timed("translucent_fill", [&] { translucent_fill(a.rows, Area{0, 0, width, height}, 0x336699, 50); });
     timed("scaled_copy", [&] { scaled_copy(a.rows, whole, large.rows, {0, 0, 3840, 2160}, {}, {}); });
     timed("quarter_turn", [&] { quarter_turn(a.rows, turned.rows, TurnDirection::Clockwise); });
     timed("channel_brush", [&] { channel_brush(b.rows, 0, 0, a.rows, whole, {0xFFFFFF, 100, kRed}); });

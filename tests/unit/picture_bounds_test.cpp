@@ -7,9 +7,8 @@
 #include "picture/channel_brush.h"
 #include "picture/picture_compare.h"
 #include "picture/quarter_turn.h"
-#include "picture/raster_copy.h"
+#include "picture/raster_ops.h"
 #include "picture/scaled_copy.h"
-#include "picture/translucent_fill.h"
 #include "picture_test_support.h"
 
 namespace rova {
@@ -58,13 +57,15 @@ TEST(PictureBounds, ArbitraryArgumentsStayInsideThePictures) {
                       {script_value(random), script_value(random), static_cast<int>(random() % 3)});
         // Exclusive or twice over the same clipped rectangle gives the destination back.
         const TestPicture before = destination;
-        raster_copy(source.rows(), from.x, from.y, destination.rows(), to, kRopSrcInvert, 0);
-        raster_copy(source.rows(), from.x, from.y, destination.rows(), to, kRopSrcInvert, 0);
+        const Area copied{from.x, from.y, to.w, to.h};
+        copy_with_raster_op(destination.rows(), to.x, to.y, source.rows(), copied, 0x00660046, 0);
+        copy_with_raster_op(destination.rows(), to.x, to.y, source.rows(), copied, 0x00660046, 0);
         for (int y = 0; y < destination.height(); ++y)
             for (int x = 0; x < destination.width(); ++x)
                 ASSERT_EQ(destination.at(x, y), before.at(x, y)) << "round " << round;
         (void)first_difference(source.rows(), from.x, from.y, destination.rows(), to, script_value(random));
-        translucent_fill(destination.rows(), to, script_value(random), script_value(random));
+        translucent_fill(destination.rows(), Area{to.x, to.y, to.w, to.h}, script_value(random),
+                         script_value(random));
         quarter_turn(source.rows(), destination.rows(),
                      random() % 2 ? TurnDirection::Clockwise : TurnDirection::CounterClockwise);
     }

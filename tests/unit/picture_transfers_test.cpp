@@ -5,8 +5,7 @@
 #include "picture/channel_brush.h"
 #include "picture/picture_compare.h"
 #include "picture/quarter_turn.h"
-#include "picture/raster_copy.h"
-#include "picture/translucent_fill.h"
+#include "picture/raster_ops.h"
 #include "picture_test_support.h"
 
 namespace rova {
@@ -105,30 +104,27 @@ TEST(RasterCopy, EveryCopyMode) {
     const std::uint8_t s = 0xCA, d = 0x5C, p = 0x0F;
     struct Case {
         const char* name;
+        std::uint32_t code;
         std::uint8_t expected;
     } cases[] = {
-        {"srccopy", s},
-        {"notsrccopy", static_cast<std::uint8_t>(~s)},
-        {"srcand", s & d},
-        {"srcinvert", s ^ d},
-        {"srcerase", static_cast<std::uint8_t>(s & ~d)},
-        {"notsrcerase", static_cast<std::uint8_t>(~(s | d))},
-        {"mergecopy", s & p},
-        {"mergepaint", static_cast<std::uint8_t>(~s | d)},
-        {"dstinvert", static_cast<std::uint8_t>(~d)},
-        {"patcopy", p},
-        {"patinvert", p ^ d},
+        {"srccopy", 0x00CC0020, s},
+        {"notsrccopy", 0x00330008, static_cast<std::uint8_t>(~s)},
+        {"srcand", 0x008800C6, s & d},
+        {"srcinvert", 0x00660046, s ^ d},
+        {"srcerase", 0x00440328, static_cast<std::uint8_t>(s & ~d)},
+        {"notsrcerase", 0x001100A6, static_cast<std::uint8_t>(~(s | d))},
+        {"mergecopy", 0x00C000CA, s & p},
+        {"mergepaint", 0x00BB0226, static_cast<std::uint8_t>(~s | d)},
+        {"dstinvert", 0x00550009, static_cast<std::uint8_t>(~d)},
+        {"patcopy", 0x00F00021, p},
+        {"patinvert", 0x005A0049, p ^ d},
     };
     for (const Case& c : cases) {
-        const auto code = raster_op_named(c.name);
-        ASSERT_TRUE(code) << c.name;
         TestPicture source(1, 1, grey(s));
         TestPicture destination(1, 1, grey(d));
-        raster_copy(source.rows(), 0, 0, destination.rows(), {0, 0, 1, 1}, *code, grey(p));
+        copy_with_raster_op(destination.rows(), 0, 0, source.rows(), {0, 0, 1, 1}, c.code, grey(p));
         EXPECT_EQ(destination.at(0, 0), grey(c.expected)) << c.name;
     }
-    EXPECT_FALSE(raster_op_named("SRCCOPY"));
-    EXPECT_FALSE(raster_op_named("copy"));
 }
 
 TEST(RasterCopy, ClipsToBothPictures) {
@@ -144,7 +140,8 @@ TEST(RasterCopy, ClipsToBothPictures) {
     };
     for (const Case& c : cases) {
         TestPicture destination(4, 4, 0);
-        raster_copy(source.rows(), c.from_x, c.from_y, destination.rows(), c.to, kRopSrcCopy, 0);
+        copy_with_raster_op(destination.rows(), c.to.x, c.to.y, source.rows(),
+                            {c.from_x, c.from_y, c.to.w, c.to.h}, 0x00CC0020, 0);
         int changed = 0;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
@@ -156,7 +153,7 @@ TEST(RasterCopy, ClipsToBothPictures) {
 
 TEST(TranslucentFill, MixesAndClipsOnEverySide) {
     TestPicture picture(4, 4, 0xFFFFFF);
-    translucent_fill(picture.rows(), {-2, -2, 4, 4}, 0, 50); // crosses the left and top edges
+    translucent_fill(picture.rows(), Area{-2, -2, 4, 4}, 0, 50); // crosses the left and top edges
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(picture.at(x, y), x < 2 && y < 2 ? grey(128) : 0xFFFFFF) << x << "," << y;
