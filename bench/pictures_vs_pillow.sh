@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The picture transfers of the engine against Pillow on the same two 1920 x 1080 pictures, one run:
-# each operation 20 times between two clock reads (the engine: two `time.tick()` reads around a loop
+# each operation 20 times between two clock reads (the engine: two `time.tick.get()` reads around a loop
 # of 20 commands, so start-up and loading are left out). Prints milliseconds for the 20 and the ratio.
 #   blend      draw.-1.copyfrom.-2 at opacity 50        vs Image.blend(a, b, 0.5)
 #   rect       draw.-1.rect(...) at opacity 50          vs Image.blend(a, b, 0.5)
@@ -15,52 +15,45 @@ bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The pictures, written by Pillow from the bytes its own timings use.
-/usr/bin/python3 - "$work" <<'PY'
-import sys
-sys.path.insert(0, "bench")
-from pillow_pictures import pictures
-a, b, mask = pictures()
-a.save(sys.argv[1] + "/a.bmp")
-b.save(sys.argv[1] + "/b.bmp")
-PY
+# The engine's pictures are two filled 1920 x 1080 surfaces: none of the timed loops depends on the
+# pixel values (every pixel is read and written), and Pillow's come from a fixed byte pattern.
 
 mkdir "$work/object"
 cat > "$work/object/identity.z" <<Z
 event.load()
-  draw.-1.load("$work/a.bmp")
-  draw.-2.load("$work/b.bmp")
+  draw.-1.rect(0,0,1920,1080,3368601)
+  draw.-2.rect(0,0,1920,1080,10053171)
   draw.-3.size(1,1)
-  &start=time.tick()
+  &start=time.tick.get()
   for(&i,1,20)
     draw.-1.copyfrom.-2(0,0,1920,1080,0,0,1920,1080,50)
   for.next()
-  &end=time.tick()
+  &end=time.tick.get()
   system.message("blend "s(&end-&start))
-  &start=time.tick()
+  &start=time.tick.get()
   for(&i,1,20)
     draw.-1.rect(0,0,1920,1080,6710835,0,50)
   for.next()
-  &end=time.tick()
+  &end=time.tick.get()
   system.message("rect "s(&end-&start))
   draw.-4.size(3840,2160)
-  &start=time.tick()
+  &start=time.tick.get()
   for(&i,1,20)
     draw.-4.copyfrom.-1(0,0,1920,1080,0,0,3840,2160)
   for.next()
-  &end=time.tick()
+  &end=time.tick.get()
   system.message("resize "s(&end-&start))
-  &start=time.tick()
+  &start=time.tick.get()
   for(&i,1,20)
     draw.-3.rotate.-1(1)
   for.next()
-  &end=time.tick()
+  &end=time.tick.get()
   system.message("transpose "s(&end-&start))
-  &start=time.tick()
+  &start=time.tick.get()
   for(&i,1,20)
     draw.-1.brushfrom.-2(0,0,1920,1080,0,0,16777215,100,r)
   for.next()
-  &end=time.tick()
+  &end=time.tick.get()
   system.message("composite "s(&end-&start))
   app.close()
 event.end()
