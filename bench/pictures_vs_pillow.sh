@@ -62,7 +62,8 @@ engine=$(cd "$work/object" && "$bin/vop" run identity.z --headless --timeout 300
 pillow=$(/usr/bin/python3 bench/pillow_pictures.py)
 echo "operation engine_ms pillow_ms ratio (20 runs each, 1920x1080)"
 for name in blend rect resize transpose composite; do
-  mine=$(awk -v n="$name" '$1 == n { print $2 }' <<<"$engine")
+  # time.tick.get counts units of 1/200,000 second.
+  mine=$(awk -v n="$name" '$1 == n { printf "%.1f", $2 / 200 }' <<<"$engine")
   peer_name=$name
   [[ $name == rect ]] && peer_name=blend
   theirs=$(awk -v n="$peer_name" '$1 == n { print $2 }' <<<"$pillow")
