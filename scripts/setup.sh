@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
   desktop-file-utils shared-mime-info
-  python3-pil
+  imagemagick xclip python3-pil
 )
 
 missing=()

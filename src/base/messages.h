@@ -25,6 +25,9 @@ inline constexpr std::string_view kIncompleteCommand = "Unknown or incomplete co
 inline constexpr std::string_view kCannotAllocate =
     "Sorry, cannot allocate memory. Close applications or restart your computer.";
 inline constexpr std::string_view kInvalidImage = "Invalid image.";
+inline constexpr std::string_view kImageNotFound = "Image cannot be found : ";
+inline constexpr std::string_view kImageNotLoaded =
+    "The image has not been loaded, probably because used by another application.";
 inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
 inline constexpr std::string_view kCannotBeFound = " cannot be found.";
 inline constexpr std::string_view kEventsNestedTooDeep =

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "picture/surface.h"
+
 namespace rova {
 
 enum class DialogButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoCancel, AbortRetryIgnore };
@@ -64,6 +66,14 @@ class Desktop {
     virtual bool clipboard_has_image() = 0;
     virtual std::optional<std::string> clipboard_text() = 0;
     virtual void set_clipboard_text(std::string_view text) = 0;
+    // The clipboard's picture copied into the surface, which takes its size at 24 bits; false (the
+    // surface unchanged) when there is none or it is beyond the surface limit.
+    virtual bool clipboard_image(Surface& into) {
+        (void)into;
+        return false;
+    }
+    // The clipboard receives a copy of the surface's picture.
+    virtual void set_clipboard_image(Surface& from) { (void)from; }
 
     // Lets the message loop handle what is pending and returns (events may run re-entrantly).
     virtual void process_events() = 0;

@@ -15,6 +15,25 @@ DialogAnswer HeadlessDesktop::dialog(const DialogRequest& request) {
 
 void HeadlessDesktop::clear_clipboard() {
     m_clipboard_text.reset();
+    m_clipboard_image.reset();
+}
+
+bool HeadlessDesktop::clipboard_image(Surface& into) {
+    if (!m_clipboard_image) return false;
+    std::unique_ptr<Surface> copy = m_clipboard_image->clone();
+    if (!copy) return false;
+    const DrawingState drawing = into.drawing;
+    into = std::move(*copy);
+    into.drawing = drawing;
+    return true;
+}
+
+void HeadlessDesktop::set_clipboard_image(Surface& from) {
+    std::unique_ptr<Surface> copy = from.clone();
+    if (!copy) return;
+    copy->set_bits(24);
+    m_clipboard_text.reset();
+    m_clipboard_image = std::move(copy);
 }
 
 } // namespace rova

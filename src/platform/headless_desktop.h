@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/desktop.h"
 
@@ -17,9 +18,14 @@ class HeadlessDesktop : public Desktop {
     DialogAnswer dialog(const DialogRequest& request) override;
     void clear_clipboard() override;
     bool clipboard_has_text() override { return m_clipboard_text.has_value(); }
-    bool clipboard_has_image() override { return false; }
+    bool clipboard_has_image() override { return m_clipboard_image != nullptr; }
     std::optional<std::string> clipboard_text() override { return m_clipboard_text; }
-    void set_clipboard_text(std::string_view text) override { m_clipboard_text = std::string(text); }
+    void set_clipboard_text(std::string_view text) override {
+        m_clipboard_image.reset();
+        m_clipboard_text = std::string(text);
+    }
+    bool clipboard_image(Surface& into) override;
+    void set_clipboard_image(Surface& from) override;
     void process_events() override {}
     void beep() override {}
     int colour_depth() override { return 32; }
@@ -27,6 +33,7 @@ class HeadlessDesktop : public Desktop {
   private:
     std::FILE* m_output;
     std::optional<std::string> m_clipboard_text;
+    std::unique_ptr<Surface> m_clipboard_image;
 };
 
 } // namespace rova

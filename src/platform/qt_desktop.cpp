@@ -1,5 +1,8 @@
 #include "platform/qt_desktop.h"
+#include "platform/qt_surface.h"
 #include "platform/qt_text.h"
+
+#include <cstring>
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,6 +67,25 @@ std::optional<std::string> QtDesktop::clipboard_text() {
 
 void QtDesktop::set_clipboard_text(std::string_view text) {
     QGuiApplication::clipboard()->setText(shown_text(text));
+}
+
+bool QtDesktop::clipboard_image(Surface& into) {
+    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
+    if (image.isNull()) return false;
+    Surface picture;
+    if (!picture.resize(image.width(), image.height())) return false;
+    PixelRows rows = picture.rows();
+    for (int y = 0; y < rows.height; ++y)
+        std::memcpy(rows.row(y), image.constScanLine(y), static_cast<std::size_t>(rows.width) * 3);
+    const DrawingState drawing = into.drawing;
+    into = std::move(picture);
+    into.drawing = drawing;
+    return true;
+}
+
+void QtDesktop::set_clipboard_image(Surface& from) {
+    // A copy: the clipboard keeps its picture after the surface changes or goes.
+    QGuiApplication::clipboard()->setImage(wrap_surface(from).convertToFormat(QImage::Format_RGB32));
 }
 
 void QtDesktop::beep() {

@@ -18,6 +18,8 @@ class QtDesktop final : public Desktop {
     bool clipboard_has_image() override;
     std::optional<std::string> clipboard_text() override;
     void set_clipboard_text(std::string_view text) override;
+    bool clipboard_image(Surface& into) override;
+    void set_clipboard_image(Surface& from) override;
     void process_events() override { m_platform.process_events(); }
     void beep() override;
     int colour_depth() override;

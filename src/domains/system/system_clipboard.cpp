@@ -4,6 +4,7 @@
 #include "domains/system/system_domain_parts.h"
 #include "script/args.h"
 #include "script/interpreter.h"
+#include "services/image_references.h"
 
 namespace rova {
 
@@ -11,9 +12,23 @@ namespace {
 
 constexpr std::size_t kClipboardTextLimit = 255'999;
 
-// No image store exists yet, so no reference names an image.
 TextResult invalid_image(Engine& engine) {
     report_script_error(engine, msg::kInvalidImage);
+    return std::nullopt;
+}
+
+// The referenced picture takes the clipboard's picture; nothing changes when the clipboard has none.
+TextResult clipboard_get_image(Engine& engine) {
+    Surface* surface = resolve_image_reference(engine, engine.argument(1));
+    if (surface == nullptr) return invalid_image(engine);
+    engine.desktop().clipboard_image(*surface);
+    return std::nullopt;
+}
+
+TextResult clipboard_set_image(Engine& engine) {
+    Surface* surface = resolve_image_reference(engine, engine.argument(1));
+    if (surface == nullptr) return invalid_image(engine);
+    engine.desktop().set_clipboard_image(*surface);
     return std::nullopt;
 }
 
@@ -25,7 +40,7 @@ TextResult clipboard_get(Engine& engine) {
         if (desktop.clipboard_has_text()) return std::string("text");
         return std::string("unknown");
     }
-    if (word == "image") return invalid_image(engine);
+    if (word == "image") return clipboard_get_image(engine);
     if (word == "text") {
         std::string text = desktop.clipboard_text().value_or(std::string());
         if (text.size() > kClipboardTextLimit) text.resize(kClipboardTextLimit);
@@ -36,7 +51,7 @@ TextResult clipboard_get(Engine& engine) {
 
 TextResult clipboard_set(Engine& engine) {
     std::string_view word = engine.keyword(4);
-    if (word == "image") return invalid_image(engine);
+    if (word == "image") return clipboard_set_image(engine);
     if (word == "text") {
         engine.desktop().set_clipboard_text(engine.argument(1));
         return std::nullopt;
