@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "picture/effect_settings.h"
 #include "picture/surface.h"
 
 namespace rova {
@@ -16,6 +17,9 @@ struct ImageStore {
     // Where the last comparison of two pictures found its first difference (`draw.isequal.x/y`).
     int compare_x = 0;
     int compare_y = 0;
+    // The effect and deformation settings of every scaled copy and blend (`draw.mx.effects/deform`).
+    EffectSettings effects;
+    DeformSettings deform;
 };
 
 } // namespace rova

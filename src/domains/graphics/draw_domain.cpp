@@ -160,7 +160,11 @@ TextResult surface_pixelformat(Engine& engine, Surface& surface) {
 
 TextResult draw_domain(Engine& engine) {
     const std::string_view group = engine.keyword(2);
-    if (group == "mem" || group == "isequal" || group == "mx") {
+    if (group == "mx") {
+        if (TextResult (*handler)(Engine&) = find_mx_word(engine.keyword(3))) return handler(engine);
+        return unknown_command(engine);
+    }
+    if (group == "mem" || group == "isequal") {
         for (const StoreWord& word : kStoreWords) {
             if (word.group == group && word.keyword == engine.keyword(3)) return word.handler(engine);
         }
@@ -172,6 +176,7 @@ TextResult draw_domain(Engine& engine) {
     for (const SurfaceWord& word : kSurfaceWords) {
         if (word.keyword == engine.keyword(3)) return word.handler(engine, *surface);
     }
+    if (const SurfaceWord* word = find_transfer_word(engine.keyword(3))) return word->handler(engine, *surface);
     return unknown_command(engine);
 }
 

@@ -62,8 +62,11 @@ TextResult draw_rect(Engine& engine, Surface& surface) {
     const int opacity = int_arg(engine, 7, 100);
     const bool outlined = pen != 0 || !engine.argument(8).empty();
     if (opacity != 100) {
-        // A translucent outline or rounded shape is a blend of a drawn picture: not built here.
-        if (outlined) return unknown_command(engine);
+        if (outlined) {
+            draw_translucent_shape(engine, surface,
+                                   {{x, y, w, h}, colour, pen, int_arg(engine, 8, 0), int_arg(engine, 9, 0), opacity});
+            return std::nullopt;
+        }
         surface.grow_to(x + w, y + h);
         translucent_fill(surface.rows(), {x, y, w, h}, colour, opacity);
         return std::nullopt;
@@ -88,8 +91,12 @@ TextResult draw_ellipse(Engine& engine, Surface& surface) {
     const std::int64_t w = arg64(engine, 3, 50);
     const std::int64_t h = arg64(engine, 4, 50);
     const int pen = int_arg(engine, 6, 0);
-    // A translucent ellipse is a blend of a drawn picture: not built here.
-    if (int_arg(engine, 7, 100) != 100) return unknown_command(engine);
+    const int opacity = int_arg(engine, 7, 100);
+    if (opacity != 100) {
+        draw_translucent_shape(engine, surface,
+                               {{x, y, w, h}, static_cast<Colour>(int_arg(engine, 5, 0)), pen, 0, 0, opacity, true});
+        return std::nullopt;
+    }
     surface.grow_to(x + w, y + h);
     set_shape_pen(surface, static_cast<Colour>(int_arg(engine, 5, 0)), pen);
     const std::int64_t half = pen / 2;
