@@ -30,6 +30,7 @@ class QtForm final : public QWidget, public Form {
     int height() const override { return frame_rect().height; }
     void take_focus() override { QWidget::setFocus(); }
     void set_window_timer(int interval_ms) override;
+    void set_motion_timer(bool on) override;
     bool ensure_canvas() override;
     bool has_canvas() const override { return !m_canvas.isNull(); }
     void release_canvas() override;
@@ -97,6 +98,7 @@ class QtForm final : public QWidget, public Form {
 
     FormEvents* m_events; // none once detached: the form reports nothing more
     QTimer m_window_timer;
+    QTimer m_motion_timer; // runs only while the window glides
     bool m_escape_held = false;
     QImage m_canvas; // 24-bit; null until drawing code asks for it
 };
