@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils openbox
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils openbox xdotool
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 gzip time
   desktop-file-utils shared-mime-info
