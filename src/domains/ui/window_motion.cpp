@@ -20,13 +20,14 @@ motion::MotionLimits limits_of(Engine& engine, const WindowRecord& record) {
 }
 
 // Raises one of the step's events; false once the window is gone (a handler closed it).
-bool raise_while_open(Engine& engine, int index, const char* name) {
+bool raise(Engine& engine, int index, const char* name) {
     raise_event(engine, name, RunMode::Queued, index, Scope::Window);
     return engine.window_table.exists(index);
 }
 
-bool raise_hit(Engine& engine, int index, const char* edge) {
-    return raise_while_open(engine, index, edge) && raise_while_open(engine, index, "hit:screenborder");
+// An edge's own event, then the one every edge raises.
+bool raise_edge(Engine& engine, int index, bool edge_raised) {
+    return edge_raised && raise(engine, index, "hit:screenborder");
 }
 
 } // namespace
@@ -62,13 +63,14 @@ void step_window_motion(Engine& engine, int index) {
     // Each event may run its handler at once, and a handler may close the window: stop there.
     if (outcome.ended) {
         stop_window_motion(engine, index);
-        if (!raise_while_open(engine, index, "anim:end")) return;
+        if (!raise(engine, index, "anim:end")) return;
     }
-    const bool open = (!outcome.moved || raise_while_open(engine, index, "anim:move")) &&
-                      (!outcome.hit_right || raise_hit(engine, index, "hit:screenborder:right")) &&
-                      (!outcome.hit_left || raise_hit(engine, index, "hit:screenborder:left")) &&
-                      (!outcome.hit_bottom || raise_hit(engine, index, "hit:screenborder:bottom")) &&
-                      (!outcome.hit_top || raise_hit(engine, index, "hit:screenborder:top"));
+    const bool open =
+        (!outcome.moved || raise(engine, index, "anim:move")) &&
+        (!outcome.hit_right || raise_edge(engine, index, raise(engine, index, "hit:screenborder:right"))) &&
+        (!outcome.hit_left || raise_edge(engine, index, raise(engine, index, "hit:screenborder:left"))) &&
+        (!outcome.hit_bottom || raise_edge(engine, index, raise(engine, index, "hit:screenborder:bottom"))) &&
+        (!outcome.hit_top || raise_edge(engine, index, raise(engine, index, "hit:screenborder:top")));
     if (open) table.slots[index].anim_busy = false;
 }
 
@@ -83,7 +85,7 @@ void throw_window(Engine& engine, int index, platform::Point release) {
     if (!thrown) return;
     engine.window_table.anim_direction[index] = thrown->direction;
     record.anim_speed = thrown->speed;
-    if (!raise_while_open(engine, index, "anim:start")) return;
+    if (!raise(engine, index, "anim:start")) return;
     start_window_motion(engine, index);
 }
 
