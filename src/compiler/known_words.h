@@ -11,9 +11,9 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",    "?",     "for",    "if",  "doevent", "event",  "function", "return", "while",    "time", "num",
-    "draw", "var",   "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "http",
-    "inet", "sound", "udp",    "ftp", "app",     "system", "vop",      "reg",    "extern",
+    "s",    "?",     "for",    "if",  "doevent", "event", "function", "return", "while",    "time", "num",
+    "draw", "var",   "window", "str", "mouse",   "rs232", "robot",    "screen", "keyboard", "path", "http",
+    "inet", "sound", "udp",    "ftp", "extern",  "app",   "system",   "vop",    "anim",     "reg",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -136,6 +136,14 @@ inline constexpr std::string_view kEventNames[] = {
     "ftp:failure",
     "extern:received",
     "extern:received:num",
+    "anim:start",
+    "anim:move",
+    "anim:end",
+    "hit:screenborder",
+    "hit:screenborder:right",
+    "hit:screenborder:left",
+    "hit:screenborder:bottom",
+    "hit:screenborder:top",
 };
 
 } // namespace rova::compiler::known

@@ -34,6 +34,7 @@ TextResult screen_domain(Engine& engine);
 TextResult mouse_domain(Engine& engine);
 TextResult extern_domain(Engine& engine);
 TextResult draw_domain(Engine& engine);
+TextResult anim_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);

@@ -40,11 +40,12 @@ constexpr DomainEntry kDomains[] = {
     {"sound", engine_word<sound_domain>},
     {"udp", engine_word<udp_domain>},
     {"ftp", engine_word<ftp_domain>},
+    {"extern", engine_word<extern_domain>},
     {"app", engine_word<app_command>},
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
+    {"anim", engine_word<anim_domain>},
     {"reg", engine_word<reg_domain>},
-    {"extern", engine_word<extern_domain>},
 };
 
 } // namespace

@@ -28,6 +28,11 @@ struct Rect {
     int height = 0;
 };
 
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
 struct MonitorInfo {
     Rect area;
     int index = 0; // the monitor's number among the screens
@@ -42,9 +47,12 @@ enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 class FormEvents {
   public:
     virtual ~FormEvents() = default;
-    virtual void mouse_down(MouseButton button, int x, int y) = 0;
-    virtual void mouse_up(MouseButton button, int x, int y) = 0;
-    virtual void mouse_move(int x, int y) = 0;
+    // `at` is the pointer inside the form, `screen` the same point on the screen as the pointer
+    // event (or, at a release, the cursor) gives it: never the form's place plus `at`, which mixes two
+    // geometries while the window moves.
+    virtual void mouse_down(MouseButton button, Point at, Point screen) = 0;
+    virtual void mouse_up(MouseButton button, Point at, Point screen) = 0;
+    virtual void mouse_move(Point at, Point screen) = 0;
     virtual void double_click() = 0;
     virtual void wheel(bool up) = 0;
     virtual void key_down(int key, bool escape_held) = 0;
@@ -58,6 +66,8 @@ class FormEvents {
     virtual void resized() = 0;
     virtual void activated(bool active) = 0;
     virtual void window_timer() = 0;
+    // A step of the form's motion timer (every 20 ms while it runs).
+    virtual void motion_step() {}
 };
 
 // One frameless top-level (or child) window.
@@ -83,6 +93,8 @@ class Form {
     virtual void take_focus() = 0;
     // 0 stops the window timer.
     virtual void set_window_timer(int interval_ms) = 0;
+    // The 20 ms motion timer; it runs only while the window glides.
+    virtual void set_motion_timer(bool on) { (void)on; }
 
     // What the window command reaches. Each has a harmless default so that a form that does not offer
     // it still builds: setters do nothing, getters answer from the basic geometry.

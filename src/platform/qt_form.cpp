@@ -2,6 +2,7 @@
 #include "platform/qt_surface.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,13 @@
 namespace rova::platform {
 
 namespace {
+
+constexpr int kMotionStepMs = 20;
+
+Point point_of(const QPointF& at) {
+    const QPoint whole = at.toPoint();
+    return {whole.x(), whole.y()};
+}
 
 MouseButton button_of(Qt::MouseButton button) {
     switch (button) {
@@ -89,6 +97,10 @@ QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(&events) {
     QObject::connect(&m_window_timer, &QTimer::timeout, this, [this] {
         if (m_events) m_events->window_timer();
     });
+    m_motion_timer.setInterval(kMotionStepMs);
+    QObject::connect(&m_motion_timer, &QTimer::timeout, this, [this] {
+        if (m_events) m_events->motion_step();
+    });
 }
 
 void QtForm::show() {
@@ -146,19 +158,29 @@ void QtForm::set_window_timer(int interval_ms) {
     m_window_timer.start(interval_ms);
 }
 
+void QtForm::set_motion_timer(bool on) {
+    if (!on) {
+        m_motion_timer.stop();
+    } else if (!m_motion_timer.isActive()) {
+        m_motion_timer.start();
+    }
+}
+
 void QtForm::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (m_events) m_events->mouse_down(button_of(event->button()), at.x(), at.y());
+    if (m_events)
+        m_events->mouse_down(button_of(event->button()), point_of(event->position()),
+                             point_of(event->globalPosition()));
 }
 
 void QtForm::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (m_events) m_events->mouse_up(button_of(event->button()), at.x(), at.y());
+    // The cursor where it is now: the release's own position may be stale while the window moves.
+    const QPoint cursor = QCursor::pos();
+    if (m_events)
+        m_events->mouse_up(button_of(event->button()), point_of(event->position()), {cursor.x(), cursor.y()});
 }
 
 void QtForm::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (m_events) m_events->mouse_move(at.x(), at.y());
+    if (m_events) m_events->mouse_move(point_of(event->position()), point_of(event->globalPosition()));
 }
 
 void QtForm::mouseDoubleClickEvent(QMouseEvent*) {

@@ -33,6 +33,7 @@ class QtForm final : public QWidget, public Form {
     void show_canvas(Surface* canvas) override;
     void update_canvas() override { update(); }
     void paint_canvas_part(const Rect& source, const Rect& target) override;
+    void set_motion_timer(bool on) override;
 
     // The window command's surface (qt_form_window.cpp).
     void set_title(std::string_view text) override;
@@ -95,6 +96,7 @@ class QtForm final : public QWidget, public Form {
 
     FormEvents* m_events; // none once detached: the form reports nothing more
     QTimer m_window_timer;
+    QTimer m_motion_timer; // runs only while the window glides
     bool m_escape_held = false;
     Surface* m_canvas = nullptr; // the engine's; none: the form shows its background
     // A piece `paint_canvas_part` asked for, drawn over the canvas by the next paint only.

@@ -141,6 +141,7 @@ void QtForm::activate() {
 void QtForm::detach_events() {
     m_events = nullptr;
     m_window_timer.stop();
+    m_motion_timer.stop();
 }
 
 } // namespace rova::platform

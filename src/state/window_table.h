@@ -57,12 +57,22 @@ struct WindowRecord {
     int form_style = 0;     // 0 normal, 1 MDI child, 2 MDI frame, 3 stay on top
     bool timer_enabled = false;
     int timer_interval = 1000;
+    // Motion: direction in degrees (0 down, 270 right), speed in hundredths of a pixel per step,
+    // friction in tenths of a pixel per step. A new window keeps the direction its slot had.
+    std::int32_t anim_speed = 0;
+    std::int32_t anim_sensibility = -1;
+    std::int32_t anim_friction = -1;
+    bool anim_running = false; // the motion timer runs
+    bool anim_busy = false;    // a step is under way: a step inside it does nothing
 };
 
 struct WindowTable {
     // The table is torn down from the back so the main window's form goes last.
     ~WindowTable();
     std::array<WindowRecord, kWindowSlots> slots;
+    // Kept apart from the record, which a new window resets: a window takes the direction its slot
+    // last had.
+    std::array<std::int32_t, kWindowSlots> anim_direction{};
     int high_water = 1;       // one more than the highest slot ever filled
     int skip_once = -1;       // the window the next position pass leaves alone
     int global_last_key = -1; // the last key seen anywhere in the application (-1 before the first)

@@ -43,9 +43,9 @@ class RecordingEvents final : public ApplicationEvents {
 
 class QuietForm final : public FormEvents {
   public:
-    void mouse_down(MouseButton, int, int) override { ++downs; }
-    void mouse_up(MouseButton, int, int) override {}
-    void mouse_move(int, int) override {}
+    void mouse_down(MouseButton, Point, Point) override { ++downs; }
+    void mouse_up(MouseButton, Point, Point) override {}
+    void mouse_move(Point, Point) override {}
     void double_click() override {}
     void wheel(bool) override {}
     void key_down(int, bool) override {}

@@ -193,10 +193,10 @@ TEST_F(WindowTableTest, RightClickClosingRaisesNoMouseEvents) {
     const int closes = create({"1", "", "1", "1", "1", "1"});
     const int stays = create({"1", "", "1", "1", "1", "0"});
     auto& closing = *engine.window_table.slots[closes].events;
-    closing.mouse_up(platform::MouseButton::Right, 1, 1);
+    closing.mouse_up(platform::MouseButton::Right, {1, 1}, {1, 1});
     EXPECT_FALSE(engine.window_table.exists(closes));
     host.boxes.push_back("--");
-    engine.window_table.slots[stays].events->mouse_up(platform::MouseButton::Right, 1, 1);
+    engine.window_table.slots[stays].events->mouse_up(platform::MouseButton::Right, {1, 1}, {1, 1});
     EXPECT_TRUE(engine.window_table.exists(stays));
     EXPECT_EQ(host.boxes, (std::vector<std::string>{"unload", "window:close", "--", "mouse:rightclick",
                                                     "mouse:right:click"}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domains/ui/window_motion.h"
 #include "domains/ui/windows.h"
 #include "script/events.h"
 #include "state/engine.h"
@@ -19,28 +20,35 @@ void WindowFormEvents::raise(const char* name) {
     raise_event(m_engine, name, RunMode::Queued, m_index, Scope::Window);
 }
 
-void WindowFormEvents::mouse_down(platform::MouseButton button, int x, int y) {
+void WindowFormEvents::mouse_down(platform::MouseButton button, platform::Point at, platform::Point screen) {
     WindowRecord& record = m_engine.window_table.slots[m_index];
     if (!record.form) return;
     record.form->take_focus();
     if (button != platform::MouseButton::Left) return;
     if (record.movable) {
         record.drag_state = 2;
-        record.grab_x = x;
-        record.grab_y = y;
+        record.grab_x = at.x;
+        record.grab_y = at.y;
         record.drag_start_tick = m_engine.host().tick_ms();
         record.drag_start_left = record.form->left();
         record.drag_start_top = record.form->top();
-        record.last_cursor_x = record.last_cursor_y = 0;
+        // Both samples start at the press point, so a drag of a single pointer event throws the
+        // window from where the drag began (not from the screen's corner).
+        record.last_cursor_x = record.cursor_before_x = screen.x;
+        record.last_cursor_y = record.cursor_before_y = screen.y;
+        // A press stops a gliding window: the next step ends its motion unless the release throws it.
+        record.anim_speed = 0;
     }
     raise("mouse:down");
 }
 
-void WindowFormEvents::mouse_move(int x, int y) {
+void WindowFormEvents::mouse_move(platform::Point at, platform::Point screen) {
     WindowRecord& record = m_engine.window_table.slots[m_index];
     if (!record.form) return;
-    const int screen_x = record.form->left() + x;
-    const int screen_y = record.form->top() + y;
+    const int x = at.x;
+    const int y = at.y;
+    const int screen_x = screen.x;
+    const int screen_y = screen.y;
     if (record.drag_state == 2 && record.movable &&
         m_engine.host().tick_ms() - record.drag_start_tick > kDragDelayMs) {
         int left = record.form->left() + x - record.grab_x;
@@ -70,7 +78,7 @@ void WindowFormEvents::mouse_move(int x, int y) {
     record.last_cursor_y = screen_y;
 }
 
-void WindowFormEvents::mouse_up(platform::MouseButton button, int, int) {
+void WindowFormEvents::mouse_up(platform::MouseButton button, platform::Point, platform::Point screen) {
     WindowRecord& record = m_engine.window_table.slots[m_index];
     if (!record.form) return;
     if (button == platform::MouseButton::Middle) {
@@ -89,10 +97,17 @@ void WindowFormEvents::mouse_up(platform::MouseButton button, int, int) {
     }
     record.drag_state = 0;
     raise("mouse:up");
-    // Throwing a window belongs to the motion code; a moved window raises no click.
+    if (!m_engine.window_table.exists(m_index)) return; // the handler of mouse:up closed it
     const bool moved = record.movable && (record.form->left() != record.drag_start_left ||
                                           record.form->top() != record.drag_start_top);
-    if (!moved) raise("mouse:click");
+    if (moved)
+        throw_window(m_engine, m_index, screen);
+    else
+        raise("mouse:click");
+}
+
+void WindowFormEvents::motion_step() {
+    step_window_motion(m_engine, m_index);
 }
 
 void WindowFormEvents::double_click() {

@@ -11,9 +11,9 @@ class WindowFormEvents final : public platform::FormEvents {
   public:
     WindowFormEvents(Engine& engine, int index) : m_engine(engine), m_index(index) {}
 
-    void mouse_down(platform::MouseButton button, int x, int y) override;
-    void mouse_up(platform::MouseButton button, int x, int y) override;
-    void mouse_move(int x, int y) override;
+    void mouse_down(platform::MouseButton button, platform::Point at, platform::Point screen) override;
+    void mouse_up(platform::MouseButton button, platform::Point at, platform::Point screen) override;
+    void mouse_move(platform::Point at, platform::Point screen) override;
     void double_click() override;
     void wheel(bool up) override;
     void key_down(int key, bool escape_held) override;
@@ -26,6 +26,7 @@ class WindowFormEvents final : public platform::FormEvents {
     void resized() override;
     void activated(bool active) override;
     void window_timer() override;
+    void motion_step() override;
 
   private:
     void raise(const char* name);

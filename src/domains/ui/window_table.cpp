@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
 #include "script/args.h"
 #include "script/events.h"
@@ -198,8 +199,8 @@ void apply_stored_position(WindowRecord& record) {
     platform::Form& form = *record.form;
     // The window system places a maximized or minimized window; stored places apply once it is normal.
     if (form.window_state() != platform::WindowState::Normal) return;
-    const int left = static_cast<int>(std::trunc(record.stored_x)) / 100;
-    const int top = static_cast<int>(std::trunc(record.stored_y)) / 100;
+    const int left = motion::stored_to_pixels(record.stored_x);
+    const int top = motion::stored_to_pixels(record.stored_y);
     const int now_left = form.left();
     const int now_top = form.top();
     if (left == now_left && top == now_top) return;
