@@ -27,6 +27,7 @@ TextResult vop_domain(Engine& engine);
 TextResult app_command(Engine& engine);
 TextResult window_domain(Engine& engine);
 TextResult keyboard_domain(Engine& engine);
+TextResult disk_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.

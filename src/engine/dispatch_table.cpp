@@ -35,6 +35,7 @@ constexpr DomainEntry kDomains[] = {
     {"system", engine_word<system_domain>},
     {"vop", engine_word<vop_domain>},
     {"reg", engine_word<reg_domain>},
+    {"disk", engine_word<disk_domain>},
 };
 
 } // namespace

@@ -276,7 +276,7 @@ class QtPlatform final : public Platform {
     }
 
     bool m_headless;
-    QtDesktop m_desktop{*this};
+    QtDesktop m_desktop{*this, m_headless};
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QtApplication> m_app;

@@ -10,6 +10,7 @@
 #include "platform/headless_desktop.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/disk_state.h"
 #include "state/keyboard_state.h"
 #include "state/system_command_state.h"
 #include "state/system_services.h"
@@ -34,6 +35,7 @@ class Engine : public Runtime {
     AppState app;
     WindowTable window_table;
     KeyboardState keyboard;
+    DiskState disk;
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
 
