@@ -12,7 +12,7 @@ namespace rova::compiler::known {
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
     "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num",
-    "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",
+    "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",  "disk",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script

@@ -60,8 +60,8 @@ struct FileDialogRequest {
     std::string file_name; // open and save: the name shown first
     std::string default_extension;
     std::vector<std::pair<std::string, std::string>> filters; // description and pattern (`*.txt`)
-    bool multiple = false;      // open: several files may be chosen
-    bool include_files = false; // folder: files are shown too
+    bool multiple = false;                                    // open: several files may be chosen
+    bool include_files = false;                               // folder: files are shown too
 };
 
 struct FileDialogAnswer {

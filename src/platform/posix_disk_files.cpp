@@ -67,7 +67,8 @@ std::string random_name() {
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // Without the kernel's generator the address of a local and the clock still differ per call;
         // creation is exclusive, so a guessed name only makes the writer try again.
-        const auto mixed = static_cast<std::uint64_t>(::time(nullptr)) ^ reinterpret_cast<std::uintptr_t>(&random);
+        const auto mixed =
+            static_cast<std::uint64_t>(::time(nullptr)) ^ reinterpret_cast<std::uintptr_t>(&random);
         for (std::size_t i = 0; i < sizeof random; ++i)
             random[i] = static_cast<std::uint8_t>(mixed >> (8 * i));
     }
@@ -159,8 +160,8 @@ bool ReplacingWriter::open(const std::string& target, std::optional<std::uint32_
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_temporary_name = random_name();
         // O_EXCL also refuses a link standing at the name: nothing is written through it.
-        m_fd = ::openat(m_folder_fd, m_temporary_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+        m_fd = ::openat(m_folder_fd, m_temporary_name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST) break;
     }
     if (m_fd < 0) {
@@ -195,7 +196,8 @@ bool ReplacingWriter::write_from(FileReader& reader) {
             if (moved > 0) continue;
             if (moved == 0) return true;
             if (errno == EINTR) continue;
-            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) {
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                errno == EBADF) {
                 kernel = false; // this pair of files needs the copy loop
                 continue;
             }
@@ -238,7 +240,8 @@ bool ReplacingWriter::commit(Existing existing) {
         if (renamed != 0 && errno == EINVAL) { // a file system without the flag: look, then rename
             struct stat st {};
             if (::fstatat(m_folder_fd, m_target_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                renamed = ::renameat(m_folder_fd, m_temporary_name.c_str(), m_folder_fd, m_target_name.c_str());
+                renamed =
+                    ::renameat(m_folder_fd, m_temporary_name.c_str(), m_folder_fd, m_target_name.c_str());
         }
     } else {
         renamed = ::renameat(m_folder_fd, m_temporary_name.c_str(), m_folder_fd, m_target_name.c_str());
@@ -363,8 +366,8 @@ std::optional<std::uint32_t> packed_local_date(std::int64_t seconds) {
     if (::localtime_r(&when, &local) == nullptr) return std::nullopt;
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107) return std::nullopt;
-    const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) |
-                                                          local.tm_mday);
+    const std::uint32_t date =
+        static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
     const std::uint32_t time =
         static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (second / 2));

@@ -37,7 +37,8 @@ std::string unescaped(std::string_view field) {
         if (field[i] == '\\' && i + 3 < field.size()) {
             const std::string_view digits = field.substr(i + 1, 3);
             if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string_view::npos) {
-                text += static_cast<char>(((digits[0] - '0') << 6) | ((digits[1] - '0') << 3) | (digits[2] - '0'));
+                text += static_cast<char>(((digits[0] - '0') << 6) | ((digits[1] - '0') << 3) |
+                                          (digits[2] - '0'));
                 i += 3;
                 continue;
             }
@@ -176,7 +177,8 @@ std::string drive_label(const Drive& drive) {
         for (std::size_t i = 0; i < name.size(); ++i) {
             unsigned byte = 0;
             if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-                std::from_chars(name.data() + i + 2, name.data() + i + 4, byte, 16).ptr == name.data() + i + 4) {
+                std::from_chars(name.data() + i + 2, name.data() + i + 4, byte, 16).ptr ==
+                    name.data() + i + 4) {
                 label += static_cast<char>(byte);
                 i += 3;
             } else {

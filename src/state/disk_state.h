@@ -10,7 +10,7 @@ namespace rova {
 
 struct DiskState {
     using Filters = std::vector<std::pair<std::string, std::string>>; // description, pattern
-    Filters open_filters;  // each dialog keeps its filter until a script gives another
+    Filters open_filters; // each dialog keeps its filter until a script gives another
     Filters save_filters;
     int last_filter_index = 0; // 1 for the first filter
 };

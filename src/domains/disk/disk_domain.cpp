@@ -3,9 +3,9 @@
 
 #include "domains/disk/disk_parts.h"
 #include "domains/disk/name_pattern.h"
-#include "script/interpreter.h"
 #include "platform/disk_files.h"
 #include "platform/drives.h"
+#include "script/interpreter.h"
 #include "services/script_path.h"
 
 namespace rova {
@@ -39,7 +39,8 @@ namespace disk_words {
 
 TextResult run_disk_word(Engine& engine, std::span<const DiskWord> words) {
     for (const DiskWord& word : words) {
-        if (word.third == engine.keyword(3) && word.fourth == engine.keyword(4) && word.fifth == engine.keyword(5))
+        if (word.third == engine.keyword(3) && word.fourth == engine.keyword(4) &&
+            word.fifth == engine.keyword(5))
             return word.handler(engine);
     }
     return unknown_command(engine);
@@ -66,7 +67,8 @@ void list_matching(Engine& engine, ListKind kind) {
     const std::string path = system_path(engine, engine.argument(1));
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string_view pattern = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view pattern =
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     const int array = engine.variables.find_or_create(engine.argument(2));
     std::vector<disk::FolderEntry> entries;
     if (pattern.empty() || !disk::list_folder(folder, entries)) return;

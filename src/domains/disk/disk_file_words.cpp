@@ -128,14 +128,14 @@ std::optional<std::int64_t> plain_decimal(std::string_view text) {
 
 TextResult file_copy(Engine& engine) {
     const auto existing = truth_arg(engine, 3) ? disk::Existing::Keep : disk::Existing::Replace;
-    return truth(disk::copy_file(system_path(engine, engine.argument(1)), system_path(engine, engine.argument(2)),
-                                 existing));
+    return truth(disk::copy_file(system_path(engine, engine.argument(1)),
+                                 system_path(engine, engine.argument(2)), existing));
 }
 
 TextResult file_move(Engine& engine) {
     const auto existing = truth_arg(engine, 3) ? disk::Existing::Keep : disk::Existing::Replace;
-    return truth(disk::move_file(system_path(engine, engine.argument(1)), system_path(engine, engine.argument(2)),
-                                 existing));
+    return truth(disk::move_file(system_path(engine, engine.argument(1)),
+                                 system_path(engine, engine.argument(2)), existing));
 }
 
 // The codec between a file being read and a file being written.
@@ -175,9 +175,10 @@ TextResult run_codec(Engine& engine, CodecWay way) {
     if (!writer.open(system_path(engine, engine.argument(2)))) return truth(false);
     auto source = std::make_unique<ReaderSource>(reader);
     WriterSink sink(writer);
-    const Status status = way == CodecWay::Compress
-                              ? codec::compress_stream(*source, static_cast<std::uint32_t>(reader.size()), sink)
-                              : codec::expand_stream(*source, sink);
+    const Status status =
+        way == CodecWay::Compress
+            ? codec::compress_stream(*source, static_cast<std::uint32_t>(reader.size()), sink)
+            : codec::expand_stream(*source, sink);
     return truth(status && writer.commit());
 }
 

@@ -15,8 +15,8 @@ TextResult folder_setassystem(Engine&);
 
 // `disk.folder.<word>`
 constexpr DiskWord kFolderWords[] = {
-    {"create", "", "", folder_create}, {"remove", "", "", folder_remove},
-    {"exists", "", "", folder_exists}, {"list", "", "", folder_list},
+    {"create", "", "", folder_create},           {"remove", "", "", folder_remove},
+    {"exists", "", "", folder_exists},           {"list", "", "", folder_list},
     {"setassystem", "", "", folder_setassystem},
 };
 
