@@ -1,6 +1,7 @@
 // `disk.file…`: whole files as texts and arrays, copies, moves, sizes and dates. Every write goes to a
 // fresh file that replaces the target only once it is complete, so a failed write never costs the
 // person the file they had.
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -264,6 +265,9 @@ TextResult load_array(Engine& engine, ArrayStart start) {
     const int array = engine.variables.find_or_create(engine.argument(2));
     const char separator = separator_argument(engine, 3);
     std::int32_t element = start == ArrayStart::First ? 0 : engine.variables.at(array).last + 1;
+    // Room for every piece at once: a text of a million lines grows the array once, not twenty times.
+    const auto pieces = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1;
+    engine.variables.at(array).elements.reserve(static_cast<std::size_t>(element) + pieces);
     std::size_t from = 0;
     for (;;) {
         const std::size_t end = text.find(separator, from);
