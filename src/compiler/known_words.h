@@ -11,8 +11,9 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",   "?",      "for", "if",       "doevent", "event", "function", "return", "while", "time", "num",
-    "var", "window", "str", "keyboard", "path",    "http",  "app",      "system", "vop",   "reg",  "disk",
+    "s",        "?",    "for",  "if",  "doevent", "event", "function", "return",
+    "while",    "time", "num",  "var", "window",  "str",   "rs232",    "robot",
+    "keyboard", "path", "http", "app", "system",  "vop",   "reg",      "disk",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -47,6 +48,9 @@ inline constexpr std::string_view kSystemWords[] = {
 inline constexpr std::string_view kVarWords[] = {
     "array", "inc", "dec", "free", "exists", "count", "get", "set", "getname", "getindex",
 };
+inline constexpr std::string_view kRs232Words[] = {
+    "open", "send", "get", "close", "checksum",
+};
 inline constexpr std::string_view kVopWords[] = {
     "rebuild", "create", "extract", "extracted", "header", "currentheader", "code",
 };
@@ -57,8 +61,8 @@ struct ClosedDomain {
 };
 
 inline constexpr ClosedDomain kClosedDomains[] = {
-    {"app", kAppWords},       {"num", kNumWords}, {"str", kStrWords},
-    {"system", kSystemWords}, {"var", kVarWords}, {"vop", kVopWords},
+    {"app", kAppWords}, {"num", kNumWords}, {"str", kStrWords},     {"system", kSystemWords},
+    {"var", kVarWords}, {"vop", kVopWords}, {"rs232", kRs232Words},
 };
 
 // Every event name the engine raises. A window-scoped event of a window with a group name is raised as

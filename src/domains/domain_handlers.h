@@ -28,6 +28,8 @@ TextResult app_command(Engine& engine);
 TextResult window_domain(Engine& engine);
 TextResult keyboard_domain(Engine& engine);
 TextResult disk_domain(Engine& engine);
+TextResult rs232_domain(Engine& engine);
+TextResult robot_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.
@@ -36,6 +38,7 @@ std::vector<std::string_view> num_words();
 std::vector<std::string_view> str_words();
 std::vector<std::string_view> system_words();
 std::vector<std::string_view> var_words();
+std::vector<std::string_view> rs232_words();
 std::vector<std::string_view> vop_words();
 
 } // namespace rova

@@ -28,6 +28,8 @@ constexpr DomainEntry kDomains[] = {
     {"var", engine_word<var_domain>},
     {"window", engine_word<window_domain>},
     {"str", engine_word<str_domain>},
+    {"rs232", engine_word<rs232_domain>},
+    {"robot", engine_word<robot_domain>},
     {"keyboard", engine_word<keyboard_domain>},
     {"path", engine_word<path_domain>},
     {"http", http_command},

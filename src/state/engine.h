@@ -8,6 +8,7 @@
 #include "package/package_state.h"
 #include "platform/desktop.h"
 #include "platform/headless_desktop.h"
+#include "platform/serial_port.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/disk_state.h"
@@ -36,6 +37,7 @@ class Engine : public Runtime {
     WindowTable window_table;
     KeyboardState keyboard;
     DiskState disk;
+    platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
 

@@ -46,6 +46,7 @@ TEST(KnownWords, ClosedDomainsListTheirTables) {
     const Case cases[] = {
         {"app", rova::app_words},       {"num", rova::num_words}, {"str", rova::str_words},
         {"system", rova::system_words}, {"var", rova::var_words}, {"vop", rova::vop_words},
+        {"rs232", rova::rs232_words},
     };
     ASSERT_EQ(std::size(rova::compiler::known::kClosedDomains), std::size(cases));
     for (const Case& c : cases)
