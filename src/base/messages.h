@@ -36,6 +36,9 @@ inline constexpr std::string_view kChannelNotOpen =
 inline constexpr std::string_view kInvalidParamId = "Invalid param ID (must be 0, 1, 2 or 3)";
 inline constexpr std::string_view kEventsNestedTooDeep =
     "Too many events started one inside another; the event was not run.";
+inline constexpr std::string_view kCannotReadFile = "Cannot read file.";
+inline constexpr std::string_view kCannotWriteFile = "Cannot write file.";
+inline constexpr std::string_view kCannotMergeFile = "Cannot merge file.";
 
 // Follows every field of an error report.
 inline constexpr std::string_view kReportSeparator = "\x5E\xA8\x7E\x5E\x7E";

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "picture/surface.h"
 
@@ -50,6 +52,30 @@ ButtonRow buttons_of(DialogButtons buttons);
 // The answer a box gives when its default button is taken.
 DialogAnswer default_answer(const DialogRequest& request);
 
+enum class FileDialogKind { Folder, Open, Save };
+
+// A folder, open or save dialog as a script asks for it.
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    std::string folder;    // shown first; bytes as the script gave them
+    std::string file_name; // open and save: the name shown first
+    std::string default_extension;
+    std::vector<std::pair<std::string, std::string>> filters; // description and pattern (`*.txt`)
+    bool multiple = false;                                    // open: several files may be chosen
+    bool include_files = false;                               // folder: files are shown too
+};
+
+struct FileDialogAnswer {
+    std::vector<std::string> paths;
+    int filter_index = 0; // the filter chosen, 1 for the first; 0 without filters
+};
+
+// The answer of a dialog nobody can see: it is accepted as it first shows. A folder dialog gives its
+// folder; an open dialog the file it names, when that file exists; a save dialog the name it shows,
+// with the default extension when the name has none. Without a folder or a name it is cancelled.
+std::optional<FileDialogAnswer> default_file_dialog_answer(const FileDialogRequest& request);
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -81,6 +107,10 @@ class Desktop {
     virtual void beep() = 0;
     // Bits per pixel of the display; 0 when unknown.
     virtual int colour_depth() = 0;
+    // A modal folder, open or save dialog; nullopt when cancelled. Without a display: the default answer.
+    virtual std::optional<FileDialogAnswer> file_dialog(const FileDialogRequest& request) {
+        return default_file_dialog_answer(request);
+    }
 };
 
 } // namespace rova

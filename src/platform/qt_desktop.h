@@ -9,7 +9,7 @@ namespace rova::platform {
 
 class QtDesktop final : public Desktop {
   public:
-    explicit QtDesktop(Platform& platform) : m_platform(platform) {}
+    QtDesktop(Platform& platform, bool headless) : m_platform(platform), m_headless(headless) {}
 
     void message_box(std::string_view text) override { m_platform.message_box(text); }
     DialogAnswer dialog(const rova::DialogRequest& request) override;
@@ -23,9 +23,11 @@ class QtDesktop final : public Desktop {
     void process_events() override { m_platform.process_events(); }
     void beep() override;
     int colour_depth() override;
+    std::optional<FileDialogAnswer> file_dialog(const FileDialogRequest& request) override;
 
   private:
     Platform& m_platform;
+    bool m_headless;
 };
 
 } // namespace rova::platform

@@ -304,7 +304,7 @@ class QtPlatform final : public Platform {
     }
 
     bool m_headless;
-    QtDesktop m_desktop{*this};
+    QtDesktop m_desktop{*this, m_headless};
     QtSurfacePainter m_painter;
     bool m_quit_requested = false;
     bool m_in_idle = false;
