@@ -79,15 +79,15 @@ class RowsPainter {
     QPainter m_painter;
 };
 
-QPolygon polygon_of(std::span<const Point> points) {
+QPolygon polygon_of(std::span<const SurfacePoint> points) {
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const Point& point : points)
+    for (const SurfacePoint& point : points)
         polygon << QPoint(near(point.x), near(point.y));
     return polygon;
 }
 
-QRect box_of(Point top_left, Point bottom_right) {
+QRect box_of(SurfacePoint top_left, SurfacePoint bottom_right) {
     // Right and bottom are excluded, as the platform's shapes always had them.
     return QRect(QPoint(near(top_left.x), near(top_left.y)),
                  QPoint(near(bottom_right.x) - 1, near(bottom_right.y) - 1));
@@ -106,7 +106,7 @@ void QtSurfacePainter::line_to(Surface& surface, std::int64_t x, std::int64_t y)
     surface.drawing.pen_y = y;
 }
 
-void QtSurfacePainter::rounded_rect(Surface& surface, Point top_left, Point bottom_right, int rx, int ry) {
+void QtSurfacePainter::rounded_rect(Surface& surface, SurfacePoint top_left, SurfacePoint bottom_right, int rx, int ry) {
     RowsPainter painter(surface);
     const DrawingState& state = surface.drawing;
     QRectF box = box_of(top_left, bottom_right);
@@ -124,7 +124,7 @@ void QtSurfacePainter::rounded_rect(Surface& surface, Point top_left, Point bott
         painter->drawRect(box);
 }
 
-void QtSurfacePainter::ellipse(Surface& surface, Point top_left, Point bottom_right) {
+void QtSurfacePainter::ellipse(Surface& surface, SurfacePoint top_left, SurfacePoint bottom_right) {
     RowsPainter painter(surface);
     const DrawingState& state = surface.drawing;
     painter->setPen(state.pen_width > 0 ? pen_of(state) : QPen(colour_of(state.pen_colour)));
@@ -132,14 +132,14 @@ void QtSurfacePainter::ellipse(Surface& surface, Point top_left, Point bottom_ri
     painter->drawEllipse(box_of(top_left, bottom_right));
 }
 
-void QtSurfacePainter::polyline(Surface& surface, std::span<const Point> points) {
+void QtSurfacePainter::polyline(Surface& surface, std::span<const SurfacePoint> points) {
     if (points.empty()) return;
     RowsPainter painter(surface);
     painter->setPen(pen_of(surface.drawing));
     painter->drawPolyline(polygon_of(points));
 }
 
-void QtSurfacePainter::polygon(Surface& surface, std::span<const Point> points) {
+void QtSurfacePainter::polygon(Surface& surface, std::span<const SurfacePoint> points) {
     if (points.empty()) return;
     RowsPainter painter(surface);
     painter->setPen(pen_of(surface.drawing));

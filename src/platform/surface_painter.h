@@ -10,7 +10,7 @@
 
 namespace rova::platform {
 
-struct Point {
+struct SurfacePoint {
     std::int64_t x = 0;
     std::int64_t y = 0;
 };
@@ -27,11 +27,11 @@ class SurfacePainter {
     virtual void line_to(Surface& surface, std::int64_t x, std::int64_t y) = 0;
     // The rounded rectangle (corner ellipse rx by ry; 0: square corners) or the ellipse inscribed in
     // left, top, right, bottom (right and bottom excluded): outline with the pen, inside with the brush.
-    virtual void rounded_rect(Surface& surface, Point top_left, Point bottom_right, int rx, int ry) = 0;
-    virtual void ellipse(Surface& surface, Point top_left, Point bottom_right) = 0;
+    virtual void rounded_rect(Surface& surface, SurfacePoint top_left, SurfacePoint bottom_right, int rx, int ry) = 0;
+    virtual void ellipse(Surface& surface, SurfacePoint top_left, SurfacePoint bottom_right) = 0;
     // The open line through the points with the pen, or the closed polygon filled with the brush.
-    virtual void polyline(Surface& surface, std::span<const Point> points) = 0;
-    virtual void polygon(Surface& surface, std::span<const Point> points) = 0;
+    virtual void polyline(Surface& surface, std::span<const SurfacePoint> points) = 0;
+    virtual void polygon(Surface& surface, std::span<const SurfacePoint> points) = 0;
     // The text's size in the surface's font (fonts are laid out at 96 dots per inch everywhere).
     virtual TextExtent measure_text(const FontState& font, std::string_view text) = 0;
     // The text in the font's colour, its top-left corner at (x, y), no background.

@@ -114,7 +114,7 @@ TextResult draw_polygon(Engine& engine, Surface& surface) {
     const int pen = int_arg(engine, 5, 0);
     const std::int64_t scale = arg64(engine, 6, 100);
     const Variable& array = engine.variables.at(engine.variables.find_or_create(engine.argument(3)));
-    std::vector<platform::Point> points;
+    std::vector<platform::SurfacePoint> points;
     const std::size_t count = array.last < 0 ? 0 : static_cast<std::size_t>(array.last) + 1;
     points.reserve(count / 2);
     for (std::size_t i = 0; i + 1 < count; i += 2) {
