@@ -82,7 +82,8 @@ int virtual_key(const QKeyEvent& event) {
 
 } // namespace
 
-QtForm::QtForm(FormEvents& events) : QWidget(nullptr), m_events(&events) {
+QtForm::QtForm(FormEvents& events, EngineNumber& numbers)
+    : QWidget(nullptr), m_events(&events), m_numbers(&numbers) {
     setObjectName("rovAvudarWin");
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose, false);

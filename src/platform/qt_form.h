@@ -7,13 +7,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/engine_number.h"
 #include "platform/platform.h"
 
 namespace rova::platform {
 
 class QtForm final : public QWidget, public Form {
   public:
-    explicit QtForm(FormEvents& events);
+    // `numbers` gives the engine its number for window handles where the window system has none that
+    // is unique among processes; it must outlive the form.
+    QtForm(FormEvents& events, EngineNumber& numbers);
 
     void show() override;
     void hide() override;
@@ -95,6 +98,7 @@ class QtForm final : public QWidget, public Form {
     QMargins m_placed_margins; // the frame it was placed with
 
     FormEvents* m_events; // none once detached: the form reports nothing more
+    EngineNumber* m_numbers;
     QTimer m_window_timer;
     QTimer m_motion_timer; // runs only while the window glides
     bool m_escape_held = false;

@@ -7,9 +7,9 @@
 
 #include "platform/qt_form.h"
 
-#include <unistd.h>
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
+#include <unistd.h>
 
 namespace rova::platform {
 
@@ -49,9 +49,9 @@ std::uint64_t QtForm::native_handle() {
     const auto id = static_cast<std::uint64_t>(handle ? handle->winId() : winId());
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return id;
     // Elsewhere every process numbers its windows from 1, so two engines would share a handle (and a
-    // message socket): the process id makes it unique among running engines, within 32 bits, since
-    // process ids stay below 2^22.
-    return (static_cast<std::uint64_t>(::getpid()) << 10) | (id & 0x3FF);
+    // message socket): the engine's own number makes it unique among running engines, and keeps it
+    // below 2^24, where a script's single-precision arithmetic still holds it exactly.
+    return (static_cast<std::uint64_t>(m_numbers->number()) << 10) | (id & 0x3FF);
 }
 
 void QtForm::set_border_style(BorderStyle style) {

@@ -1,6 +1,6 @@
 #include "platform/qt_platform.h"
-#include "platform/qt_surface_painter.h"
 #include "platform/qt_desktop.h"
+#include "platform/qt_surface_painter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -20,9 +20,9 @@
 #include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
 #include "platform/qt_external_windows.h"
-#include "platform/qt_screen.h"
 #include "platform/qt_form.h"
 #include "platform/qt_io_watch.h"
+#include "platform/qt_screen.h"
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 #include "platform/stop_signals.h"
@@ -135,7 +135,7 @@ class QtPlatform final : public Platform {
     }
 
     std::unique_ptr<Form> create_form(FormEvents& events) override {
-        return std::make_unique<QtForm>(events);
+        return std::make_unique<QtForm>(events, m_engine_number);
     }
 
     std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }
@@ -259,7 +259,8 @@ class QtPlatform final : public Platform {
 
     void watch_readable(int fd, std::function<void()> ready) override {
         auto notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [ready = std::move(ready)] { ready(); });
+        QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                         [ready = std::move(ready)] { ready(); });
         m_watched[fd] = std::move(notifier);
     }
 
@@ -306,6 +307,7 @@ class QtPlatform final : public Platform {
     bool m_headless;
     QtDesktop m_desktop{*this, m_headless};
     QtSurfacePainter m_painter;
+    EngineNumber m_engine_number;
     bool m_quit_requested = false;
     bool m_in_idle = false;
     std::unique_ptr<QtApplication> m_app;
@@ -315,8 +317,8 @@ class QtPlatform final : public Platform {
     bool m_display_lost = false;
     std::function<long()> m_idle;
     std::string m_title;
-    ChildProcesses m_children; // started by start_process, followed by nobody
-    std::unique_ptr<ScreenAccess> m_screen;               // made on first use
+    ChildProcesses m_children;                           // started by start_process, followed by nobody
+    std::unique_ptr<ScreenAccess> m_screen;              // made on first use
     std::unique_ptr<ExternalWindows> m_external_windows; // made on first use
     std::map<int, std::unique_ptr<QSocketNotifier>> m_watched;
 };
