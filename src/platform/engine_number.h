@@ -14,9 +14,8 @@ class EngineNumber {
     EngineNumber& operator=(const EngineNumber&) = delete;
     ~EngineNumber();
 
-    // 1 .. kLimit - 1, claimed on first use by locking a file of that number in the runtime folder; the
-    // lock goes with the process, so a dead engine's number is free again. Without a runtime folder,
-    // the process id cut to the same range.
+    // 1 .. kLimit - 1, claimed on first use and held until the process ends. When no number can be
+    // claimed, the process id cut to the same range.
     std::uint32_t number();
 
     static constexpr std::uint32_t kLimit = 1u << 14;
