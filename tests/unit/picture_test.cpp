@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "picture/bmp_codec.h"
 #include "picture/ico_codec.h"
 #include "picture/raster_ops.h"
 #include "picture/surface.h"
+#include "picture/surface_limits.h"
+#include "platform/jpeg_codec.h"
 
 namespace rova {
 namespace {
@@ -196,3 +202,27 @@ TEST(IcoCodec, DamagedDirectoriesAreRefused) {
 
 } // namespace
 } // namespace rova
+
+// Inputs the fuzzer found, kept: each once made a decoder crash or leak. They must decode or be refused
+// cleanly (the sanitizer build sees any leak or bad read).
+TEST(PictureDecoders, KeptFuzzFindsDecodeOrAreRefusedCleanly) {
+    const std::filesystem::path folder =
+        std::filesystem::path(ROVA_TEST_SOURCE_DIR) / "tests/fuzz/picture_finds";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                              std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << entry.path();
+        const std::span<const std::uint8_t> input(bytes);
+        auto bmp = rova::decode_bmp(input);
+        auto icon = rova::decode_ico(input, 32, 32);
+        auto jpeg = rova::platform::decode_jpeg(input);
+        if (!jpeg.is_error()) {
+            EXPECT_TRUE(rova::surface_size_allowed(jpeg.value()->width(), jpeg.value()->height()))
+                << entry.path();
+        }
+        ++seen;
+    }
+    EXPECT_GE(seen, 1);
+}
