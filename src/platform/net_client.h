@@ -65,6 +65,21 @@ class Transfer {
     virtual std::int64_t bytes_sent() const = 0;
 };
 
+// The client's work on libcurl, which lives in a module loaded at the first transfer: libcurl and the
+// two dozen libraries it brings would cost every object's start-up otherwise.
+class NetEngine {
+  public:
+    virtual ~NetEngine() = default;
+    virtual std::unique_ptr<Transfer> start(const TransferRequest& request,
+                                            std::function<void(Transfer&)> finished) = 0;
+    virtual bool run_until(const std::function<bool()>& done, long limit_ms) = 0;
+    virtual std::int64_t now_ms() const = 0;
+};
+
+// The module's one entry point; it takes the watch.
+using MakeNetEngine = NetEngine* (*)(IoWatch* watch);
+inline constexpr const char* kNetEntryPoint = "rova_make_net_engine";
+
 class NetClient {
   public:
     explicit NetClient(std::unique_ptr<IoWatch> watch);
@@ -84,7 +99,8 @@ class NetClient {
     struct Impl;
 
   private:
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<NetEngine> m_engine; // none when the module could not load: nothing transfers
+    std::int64_t m_start_ms = 0;
 };
 
 } // namespace rova::platform

@@ -1,4 +1,4 @@
-// NetClient on libcurl's multi interface. curl names the sockets and the time it wants watched; the
+// The network engine on libcurl's multi interface. curl names the sockets and the time it wants watched; the
 // IoWatch serves them and hands readiness back through curl_multi_socket_action.
 #include <curl/curl.h>
 
@@ -375,52 +375,62 @@ void NetClient::Impl::collect_finished() {
     }
 }
 
-NetClient::NetClient(std::unique_ptr<IoWatch> watch) : m_impl(std::make_unique<Impl>()) {
-    Impl& impl = *m_impl;
-    impl.watch = std::move(watch);
-    impl.multi = curl_multi_init();
-    curl_multi_setopt(
-        impl.multi, CURLMOPT_SOCKETFUNCTION,
-        +[](CURL*, curl_socket_t fd, int what, void* user, void*) -> int {
-            auto* self = static_cast<Impl*>(user);
-            int wanted = 0;
-            if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) wanted |= IoWatch::Readable;
-            if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) wanted |= IoWatch::Writable;
-            self->watch->watch(fd, wanted,
-                               [self](int ready_fd, int ready) { self->on_socket(ready_fd, ready); });
-            return 0;
-        });
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
-    curl_multi_setopt(
-        impl.multi, CURLMOPT_TIMERFUNCTION, +[](CURLM*, long ms, void* user) -> int {
-            auto* self = static_cast<Impl*>(user);
-            self->watch->set_timer(ms, [self] { self->on_timeout(); });
-            return 0;
-        });
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
-}
+class CurlNetEngine final : public NetEngine {
+  public:
+    explicit CurlNetEngine(std::unique_ptr<IoWatch> watch) : m_impl(std::make_unique<NetClient::Impl>()) {
+        using Impl = NetClient::Impl;
+        Impl& impl = *m_impl;
+        impl.watch = std::move(watch);
+        impl.multi = curl_multi_init();
+        curl_multi_setopt(
+            impl.multi, CURLMOPT_SOCKETFUNCTION,
+            +[](CURL*, curl_socket_t fd, int what, void* user, void*) -> int {
+                auto* self = static_cast<Impl*>(user);
+                int wanted = 0;
+                if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) wanted |= IoWatch::Readable;
+                if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) wanted |= IoWatch::Writable;
+                self->watch->watch(fd, wanted,
+                                   [self](int ready_fd, int ready) { self->on_socket(ready_fd, ready); });
+                return 0;
+            });
+        curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+        curl_multi_setopt(
+            impl.multi, CURLMOPT_TIMERFUNCTION, +[](CURLM*, long ms, void* user) -> int {
+                auto* self = static_cast<Impl*>(user);
+                self->watch->set_timer(ms, [self] { self->on_timeout(); });
+                return 0;
+            });
+        curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    }
 
-NetClient::~NetClient() {
-    // Transfers still held elsewhere must not touch the multi handle any more.
-    for (CurlTransfer* transfer : std::vector<CurlTransfer*>(m_impl->live.begin(), m_impl->live.end()))
-        transfer->mark_finished(CURLE_ABORTED_BY_CALLBACK);
-    curl_multi_cleanup(m_impl->multi);
-}
+    ~CurlNetEngine() override {
+        // Transfers still held elsewhere must not touch the multi handle any more.
+        for (CurlTransfer* transfer : std::vector<CurlTransfer*>(m_impl->live.begin(), m_impl->live.end()))
+            transfer->mark_finished(CURLE_ABORTED_BY_CALLBACK);
+        curl_multi_cleanup(m_impl->multi);
+    }
 
-std::unique_ptr<Transfer> NetClient::start(const TransferRequest& request,
-                                           std::function<void(Transfer&)> finished) {
-    if (m_impl->multi == nullptr) return nullptr;
-    auto transfer = std::make_unique<CurlTransfer>(*m_impl, std::move(finished));
-    if (!transfer->set_up(request)) return nullptr;
-    return transfer;
-}
+    std::unique_ptr<Transfer> start(const TransferRequest& request,
+                                    std::function<void(Transfer&)> finished) override {
+        if (m_impl->multi == nullptr) return nullptr;
+        auto transfer = std::make_unique<CurlTransfer>(*m_impl, std::move(finished));
+        if (!transfer->set_up(request)) return nullptr;
+        return transfer;
+    }
 
-bool NetClient::run_until(const std::function<bool()>& done, long limit_ms) {
-    return m_impl->watch->run_until(done, limit_ms);
-}
+    bool run_until(const std::function<bool()>& done, long limit_ms) override {
+        return m_impl->watch->run_until(done, limit_ms);
+    }
 
-std::int64_t NetClient::now_ms() const {
-    return m_impl->now_ms();
-}
+    std::int64_t now_ms() const override { return m_impl->now_ms(); }
+
+  private:
+    std::unique_ptr<NetClient::Impl> m_impl;
+};
 
 } // namespace rova::platform
+
+extern "C" __attribute__((visibility("default"))) rova::platform::NetEngine*
+rova_make_net_engine(rova::platform::IoWatch* watch) {
+    return new rova::platform::CurlNetEngine(std::unique_ptr<rova::platform::IoWatch>(watch));
+}
