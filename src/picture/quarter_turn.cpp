@@ -4,22 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "picture/pixel_copy.h"
+
 namespace rova {
 namespace {
 
 // Tiles keep both the rows read and the rows written in cache.
 constexpr int kTile = 64;
-
-template <int SourceBytes, int DestinationBytes>
-inline void put_pixel(std::uint8_t* to, const std::uint8_t* from) {
-    if constexpr (SourceBytes == 4 && DestinationBytes == 4) {
-        std::memcpy(to, from, 4);
-    } else {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-    }
-}
 
 // Walks the destination row by row inside each tile, so writes run along a row and the tile's source
 // rows stay in cache. Only source pixels whose turned place lies inside the destination are visited.

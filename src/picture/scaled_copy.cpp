@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "picture/pixel_copy.h"
 #include "picture/sampling_grid.h"
 
 namespace rova {
 namespace {
-
-template <int SourceBytes, int DestinationBytes>
-inline void put_pixel(std::uint8_t* to, const std::uint8_t* from) {
-    if constexpr (SourceBytes == 4 && DestinationBytes == 4) {
-        std::memcpy(to, from, 4);
-    } else {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-    }
-}
 
 // True when the first and the last column sampled lie inside the source: the mapping is monotonic,
 // so every column between them does too.
