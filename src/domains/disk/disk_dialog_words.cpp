@@ -47,15 +47,22 @@ TextResult dialog_folder(Engine& engine) {
     return answer->paths.front();
 }
 
-TextResult dialog_open(Engine& engine) {
+// The open and save dialogs' shared arguments: title, folder, filters (each dialog remembers its own),
+// default extension and file name.
+FileDialogRequest file_request(Engine& engine, FileDialogKind kind, DiskState::Filters& remembered_filters) {
     FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
+    request.kind = kind;
     request.title = engine.argument(1);
     request.folder = folder_argument(engine, 2);
-    take_filters(engine, 3, engine.disk.open_filters);
-    request.filters = engine.disk.open_filters;
+    take_filters(engine, 3, remembered_filters);
+    request.filters = remembered_filters;
     request.default_extension = engine.argument(4);
     request.file_name = engine.argument(5);
+    return request;
+}
+
+TextResult dialog_open(Engine& engine) {
+    FileDialogRequest request = file_request(engine, FileDialogKind::Open, engine.disk.open_filters);
     request.multiple = truth_arg(engine, 6);
     const std::optional<FileDialogAnswer> answer = engine.desktop().file_dialog(request);
     if (!answer) return std::nullopt;
@@ -68,14 +75,7 @@ TextResult dialog_open(Engine& engine) {
 }
 
 TextResult dialog_save(Engine& engine) {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.title = engine.argument(1);
-    request.folder = folder_argument(engine, 2);
-    take_filters(engine, 3, engine.disk.save_filters);
-    request.filters = engine.disk.save_filters;
-    request.default_extension = engine.argument(4);
-    request.file_name = engine.argument(5);
+    const FileDialogRequest request = file_request(engine, FileDialogKind::Save, engine.disk.save_filters);
     const std::optional<FileDialogAnswer> answer = engine.desktop().file_dialog(request);
     if (!answer) return std::nullopt;
     engine.disk.last_filter_index = answer->filter_index;
