@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_copy.h"
+
 namespace rova {
 
 class ElementText {
@@ -55,7 +57,11 @@ class ElementText {
     // into this element.
     void assign(std::string_view text) {
         if (m_capacity != 0 && m_capacity >= text.size()) {
-            if (!text.empty()) std::memmove(m_data, text.data(), text.size());
+            // Values are mostly short and never overlap the block, except when read from it.
+            if (text.data() >= m_data && text.data() < m_data + m_capacity)
+                std::memmove(m_data, text.data(), text.size());
+            else
+                copy_bytes(m_data, text.data(), text.size());
             m_size = text.size();
             return;
         }
