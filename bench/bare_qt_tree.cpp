@@ -1,8 +1,8 @@
 // The reference for the engine's tree view figures: a bare Qt Widgets program with one visible
 // QTreeWidget (one column, no header). Each phase prints its wall time in milliseconds on one line.
 //   --new N FILE: N items, each inserted after the current one (its row kept in a counter), as the
-//                 engine's new item does; the current item is set once at the end (a QTreeWidget that changes its current item
-//                 after each insert lays out all rows each time), then the loop draws once.
+//                 engine's new item does; the current item is set once at the end (a QTreeWidget that changes
+//                 its current item after each insert lays out all rows each time), then the loop draws once.
 //                 Then saves the tree to FILE (one line per item, tab indentation).
 //   --load FILE:  reads FILE into the tree (building the items apart, handing them over at once).
 // With --idle SECONDS after the phases the program idles that long with its filled tree.

@@ -166,7 +166,8 @@ class QtInputBox final : public QPlainTextEdit, public InputBox {
     }
     void set_scroll_bars(ScrollBars bars) override {
         setVerticalScrollBarPolicy(bars == ScrollBars::None ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-        setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(bars == ScrollBars::Both ? Qt::ScrollBarAlwaysOn
+                                                              : Qt::ScrollBarAlwaysOff);
     }
     void take_focus() override {
         setEnabled(true);

@@ -88,7 +88,8 @@ class QtTreeView;
 class LevelDelegate final : public QStyledItemDelegate {
   public:
     LevelDelegate(QtTreeView& view, QObject* parent) : QStyledItemDelegate(parent), m_view(view) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
   private:
     QtTreeView& m_view;
@@ -117,7 +118,8 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         font.setPixelSize(13);
         setFont(font);
         QPalette colours = palette();
-        colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                         colours.color(QPalette::Active, QPalette::Highlight));
         colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          colours.color(QPalette::Active, QPalette::HighlightedText));
         setPalette(colours);
@@ -129,8 +131,9 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         QObject::connect(&m_change_timer, &QTimer::timeout, this, [this] {
             if (m_events) m_events->selection_changed();
         });
-        QObject::connect(this, &QTreeWidget::currentItemChanged, this,
-                         [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { current_changed(now, before); });
+        QObject::connect(
+            this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { current_changed(now, before); });
         QObject::connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
             // A label the person edited: its item becomes the selected one.
             if (item != currentItem()) make_current(item);
@@ -265,7 +268,8 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         QPalette colours = palette();
         const QPalette::ColorRole base = QPalette::Base;
         colours.setColor(QPalette::Inactive, QPalette::Highlight,
-                         on ? colours.color(QPalette::Inactive, base) : colours.color(QPalette::Active, QPalette::Highlight));
+                         on ? colours.color(QPalette::Inactive, base)
+                            : colours.color(QPalette::Active, QPalette::Highlight));
         colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          on ? colours.color(QPalette::Inactive, QPalette::Text)
                             : colours.color(QPalette::Active, QPalette::HighlightedText));
@@ -528,7 +532,8 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     std::array<TreeLevelStyle, kTreeLevelStyles> m_styles{};
 };
 
-void LevelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LevelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
     if (!m_view.multistyle()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

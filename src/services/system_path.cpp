@@ -11,7 +11,8 @@ std::string system_path(const Engine& engine, std::string_view text) {
     std::string path = path_from_script(text).string();
     if (path.empty()) return path;
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+        const char letter =
+            path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
         for (const disk::Drive& drive : disk::current_drives()) {
             if (drive.letter != letter) continue;
             std::string rest = path.substr(2);

@@ -17,9 +17,9 @@ struct WindowControls {
     // The reporters outlive the controls: they are detached before a form goes.
     std::unique_ptr<platform::TreeViewEvents> tree_events;
     std::unique_ptr<platform::InputBoxEvents> input_events;
-    platform::TreeView* tree = nullptr;   // the form's; none until a command needs it
-    platform::InputBox* input = nullptr;  // the form's; none until a command needs it
-    bool multistyle = false;              // draw items with their level's style
+    platform::TreeView* tree = nullptr;  // the form's; none until a command needs it
+    platform::InputBox* input = nullptr; // the form's; none until a command needs it
+    bool multistyle = false;             // draw items with their level's style
     // Kept when the slot is reused; made at the first style a script sets.
     std::unique_ptr<TreeLevelStyles> level_styles;
 };

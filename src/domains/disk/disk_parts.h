@@ -25,7 +25,6 @@ TextResult dialog_group(Engine& engine);
 // Runs the word of the table that keyword fields 3 to 5 name; others go to the script's functions.
 TextResult run_disk_word(Engine& engine, std::span<const DiskWord> words);
 
-
 // Stores the names of the entries the pattern argument (a folder and a pattern with `*` and `?`)
 // matches, folders or files, as elements 0, 1 ... of the array named by argument 2.
 enum class ListKind { Files, Folders };

@@ -288,7 +288,8 @@ TextResult caret(Engine& engine) {
     const int window = engine.controls.caret_window;
     platform::Point at;
     if (window >= 0 && engine.window_table.exists(window)) {
-        if (InputBox* box = engine.controls.windows[static_cast<std::size_t>(window)].input) at = box->caret();
+        if (InputBox* box = engine.controls.windows[static_cast<std::size_t>(window)].input)
+            at = box->caret();
     }
     return number_text(axis == "x" ? at.x : at.y);
 }
@@ -304,7 +305,8 @@ TextResult inputbox_domain(Engine& engine) {
     }
     const BoxWord* chosen = nullptr;
     for (const BoxWord& word : kWords) {
-        if (word.third == engine.keyword(3) && word.fourth == engine.keyword(4) && word.fifth == engine.keyword(5)) {
+        if (word.third == engine.keyword(3) && word.fourth == engine.keyword(4) &&
+            word.fifth == engine.keyword(5)) {
             chosen = &word;
             break;
         }

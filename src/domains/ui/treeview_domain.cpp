@@ -104,9 +104,9 @@ struct CursorName {
     platform::CursorNumber number;
 };
 constexpr CursorName kCursors[] = {
-    {"normal", 0},     {"hotspot", -21},  {"hourglass", -11}, {"help", -20},
-    {"none", -1},      {"nodrop", -13},   {"sizewe", -9},     {"sizens", -7},
-    {"sizenwse", -8},  {"sizenesw", -6},  {"edit", -4},       {"userdefined", 100},
+    {"normal", 0},    {"hotspot", -21}, {"hourglass", -11}, {"help", -20},
+    {"none", -1},     {"nodrop", -13},  {"sizewe", -9},     {"sizens", -7},
+    {"sizenwse", -8}, {"sizenesw", -6}, {"edit", -4},       {"userdefined", 100},
 };
 
 constexpr std::size_t kReadPiece = 1 << 16;
@@ -135,7 +135,8 @@ bool read_whole_file(const std::string& path, std::string& out) {
     for (;;) {
         const std::size_t used = out.size();
         out.resize(used + kReadPiece);
-        const std::int64_t got = reader.read({reinterpret_cast<std::uint8_t*>(out.data() + used), kReadPiece});
+        const std::int64_t got =
+            reader.read({reinterpret_cast<std::uint8_t*>(out.data() + used), kReadPiece});
         if (got < 0) return false;
         out.resize(used + static_cast<std::size_t>(got));
         if (got == 0) return true;
@@ -154,7 +155,8 @@ TextResult loadfromfile(Engine& engine, TreeView& tree, int) {
     }
     tree_text::ReadResult read = tree_text::read(bytes);
     if (read.problem != tree_text::ReadProblem::None) {
-        engine.host().show_author_line("treeview: " + path + " was not loaded: line " + std::to_string(read.line) +
+        engine.host().show_author_line("treeview: " + path + " was not loaded: line " +
+                                       std::to_string(read.line) +
                                        " is more than one level deeper than the line before");
         return std::nullopt;
     }
@@ -371,7 +373,8 @@ TextResult treeview_domain(Engine& engine) {
         return std::nullopt;
     }
     for (const TreeWord& word : kWords) {
-        if (word.third != engine.keyword(3) || word.fourth != engine.keyword(4) || word.fifth != engine.keyword(5))
+        if (word.third != engine.keyword(3) || word.fourth != engine.keyword(4) ||
+            word.fifth != engine.keyword(5))
             continue;
         TreeView* tree = tree_view_of(engine, window);
         if (tree == nullptr) return word.handler == item_text_get ? TextResult(std::string()) : std::nullopt;

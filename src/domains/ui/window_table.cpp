@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "domains/ui/motion.h"
 #include "domains/ui/controls.h"
+#include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
 #include "script/args.h"
 #include "script/events.h"
