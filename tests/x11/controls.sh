@@ -35,7 +35,8 @@ cp "$here/controls/controls.z" "$scratch/controls.z"
 XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb "$bin/vop" run "$scratch/controls.z" --headless --timeout 60 \
   -- "$scratch/tree.txt" >"$scratch/out" 2>"$scratch/err" &
 engine_pid=$!
-wait_for "the window never showed" xdotool search --onlyvisible --name '^controls$'
+window_shown() { xdotool search --onlyvisible --name '^controls$' >/dev/null 2>&1; }
+wait_for "the window never showed" window_shown
 window="$(xdotool search --onlyvisible --name '^controls$' | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y of the client area
 wait_for "the tree was never saved" tree_is $'A\nB'
@@ -59,11 +60,13 @@ wait_for "the pasted text never arrived" has_line "text clip mefrom X"
 # 4. The selected item B dragged onto A's label becomes A's child. Rows are 15 to 27 pixels high,
 #    so y 8 is on row 0 and y 28 on row 1.
 xdotool mousemove $((X + 40)) $((Y + 28)) mousedown 1
-sleep 0.2
-for step in 24 20 16 12 8; do
+sleep 0.3
+# Small steps: the drag starts past the drag distance, and the drag's own loop must see moves after it.
+for step in 26 24 22 20 18 16 14 12 10 8; do
   xdotool mousemove $((X + 40)) $((Y + step))
   sleep 0.1
 done
+sleep 0.3
 xdotool mouseup 1
 wait_for "the drop did not make B a child of A: $(cat "$scratch/tree.txt")" tree_is $'A\n\tB'
 
