@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/sound_player.h"
 #include "platform/wave_check.h"
@@ -92,6 +93,7 @@ class QtSoundPlayer final : public SoundPlayer {
             if (m_selection_start >= 0 && m_wake_state == PlayState::Stopped)
                 m_wake_position = m_selection_start;
             m_wake_state = PlayState::Playing;
+            if (m_player_loaded) woken();
             return;
         }
         if (m_selection_start >= 0 && m_player->playbackState() == QMediaPlayer::StoppedState)
@@ -101,8 +103,9 @@ class QtSoundPlayer final : public SoundPlayer {
 
     void pause() override {
         if (m_path.empty()) return;
+        // A pause needs no player: the file stays where it is until it plays again.
         if (!m_player) {
-            if (m_rest_state == PlayState::Stopped) bring_up(m_rest_position, PlayState::Paused);
+            m_rest_state = PlayState::Paused;
             return;
         }
         if (m_waking) {
@@ -114,6 +117,7 @@ class QtSoundPlayer final : public SoundPlayer {
 
     void stop() override {
         if (m_player && !m_waking) {
+            m_pending_seek = -1;
             m_player->stop();
             return;
         }
@@ -135,6 +139,7 @@ class QtSoundPlayer final : public SoundPlayer {
             if (!m_player) bring_up(from, PlayState::Playing);
             m_wake_position = from;
             m_wake_state = PlayState::Playing;
+            if (m_player_loaded) woken();
             return;
         }
         m_player->setPosition(from);
@@ -158,11 +163,14 @@ class QtSoundPlayer final : public SoundPlayer {
         m_selection_end = end_ms;
     }
     void set_position(std::int64_t ms) override {
+        const std::int64_t place = std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(0, m_duration));
         if (m_player && !m_waking) {
-            m_player->setPosition(ms);
+            if (m_pending_seek >= 0)
+                m_pending_seek = place;
+            else
+                m_player->setPosition(ms);
             return;
         }
-        const std::int64_t place = std::clamp<std::int64_t>(ms, 0, std::max<std::int64_t>(0, m_duration));
         if (m_waking)
             m_wake_position = place;
         else
@@ -170,6 +178,7 @@ class QtSoundPlayer final : public SoundPlayer {
     }
     std::int64_t position() const override {
         if (m_waking) return m_wake_position;
+        if (m_pending_seek >= 0) return m_pending_seek;
         return m_player ? m_player->position() : m_rest_position;
     }
     std::int64_t duration() const override {
@@ -205,6 +214,8 @@ class QtSoundPlayer final : public SoundPlayer {
         m_player->setAudioOutput(m_output.get());
         m_player->setPlaybackRate(m_rate);
         connect_player();
+        m_player_loaded = false;
+        m_pending_seek = -1;
         m_waking = true;
         m_wake_position = position;
         m_wake_state = state;
@@ -219,11 +230,13 @@ class QtSoundPlayer final : public SoundPlayer {
             m_rest_position = m_wake_position;
             m_rest_state = m_wake_state == PlayState::Playing ? PlayState::Stopped : m_wake_state;
         } else {
-            m_rest_position = m_player->position();
+            m_rest_position = position();
             m_rest_state = state();
             m_duration = m_player->duration();
         }
         m_waking = false;
+        m_player_loaded = false;
+        m_pending_seek = -1;
         // Nothing reaches the engine from a player on its way out.
         QObject::disconnect(m_player.get(), nullptr, nullptr, nullptr);
         m_player->stop();
@@ -232,26 +245,29 @@ class QtSoundPlayer final : public SoundPlayer {
     }
 
     void rest_if_idle() {
-        if (!m_player || m_waking || m_player->playbackState() == QMediaPlayer::PlayingState) return;
+        if (!m_player) return;
+        if (m_waking ? m_wake_state == PlayState::Playing
+                     : m_player->playbackState() == QMediaPlayer::PlayingState)
+            return;
         take_down();
     }
 
-    // The player has its file: it goes where it was asked to while it came up.
+    // The player has its file. To play, it starts and goes to its place; asked to wait instead, it
+    // answers from the place and state kept here, and rests.
     void woken() {
-        m_waking = false;
+        m_player_loaded = true;
         m_duration = m_player->duration();
-        if (m_wake_position > 0) m_player->setPosition(m_wake_position);
-        switch (m_wake_state) {
-        case PlayState::Playing:
-            m_player->play();
-            break;
-        case PlayState::Paused:
-            m_player->pause();
-            break;
-        case PlayState::Stopped:
-            m_rest.start(kRestMs);
-            break;
+        if (m_wake_state != PlayState::Playing) {
+            m_rest.start(0);
+            return;
         }
+        m_waking = false;
+        m_player->play();
+        // Qt ignores a seek until the playing pipeline has found the file seekable.
+        if (m_wake_position > 0 && m_player->isSeekable())
+            m_player->setPosition(m_wake_position);
+        else if (m_wake_position > 0)
+            m_pending_seek = m_wake_position;
     }
 
     void connect_player() {
@@ -265,7 +281,7 @@ class QtSoundPlayer final : public SoundPlayer {
                              case QMediaPlayer::BufferingMedia:
                              case QMediaPlayer::BufferedMedia:
                              case QMediaPlayer::EndOfMedia:
-                                 if (m_waking) woken();
+                                 if (m_waking && !m_player_loaded) woken();
                                  report_loaded();
                                  break;
                              case QMediaPlayer::InvalidMedia:
@@ -289,6 +305,10 @@ class QtSoundPlayer final : public SoundPlayer {
                                  if (this->state() == PlayState::Stopped) m_events.stopped();
                              });
                          });
+        QObject::connect(player, &QMediaPlayer::seekableChanged, player, [this](bool seekable) {
+            if (!seekable || m_pending_seek < 0) return;
+            m_player->setPosition(std::exchange(m_pending_seek, -1));
+        });
         QObject::connect(player, &QMediaPlayer::positionChanged, player, [this](qint64 position) {
             if (m_selection_end >= 0 && position >= m_selection_end &&
                 m_player->playbackState() == QMediaPlayer::PlayingState)
@@ -342,8 +362,10 @@ class QtSoundPlayer final : public SoundPlayer {
     std::int64_t m_duration = 0;
     std::int64_t m_rest_position = 0;
     PlayState m_rest_state = PlayState::Stopped;
-    // While a new player loads its file: where it goes then, and how.
+    // While a new player loads its file, or waits loaded without playing: where the file stands, and how.
     bool m_waking = false;
+    bool m_player_loaded = false;     // the new player has loaded its file
+    std::int64_t m_pending_seek = -1; // where the playing new player goes once it can seek
     std::int64_t m_wake_position = 0;
     PlayState m_wake_state = PlayState::Stopped;
     bool m_loaded_reported = false;
