@@ -210,13 +210,6 @@ event.sound:channel:error()
 event.end()
 Z
 run_object endless
-# Known fault, still open: on a busy machine a repeat's restart is now and then swallowed at the end of
-# the stream and the channel never comes round again. One more run tells that apart from a wrong
-# sequence; the fault stays listed until the restart is mended.
-if [ "$OUT" = "loaded 300" ]; then
-  echo "endless repeat: the restart was swallowed once; running the case again" >&2
-  run_object endless
-fi
 [ "$OUT" = "loaded 300
 stopped Ready 0
 finished after 3 rounds
@@ -225,6 +218,26 @@ seek 0
 paused Paused
 still there
 resumed Playing" ] || fail "endless repeat, stop, pause: $OUT"
+
+# Many rounds of a short file against the sound server: each round comes to its end (a restart at the
+# end of the stream once stalled now and then, and the repeat never ended).
+object rounds <<Z
+event.load()
+  &c=sound.channel.create()
+  sound.&c.repeat(12)
+  sound.&c.play("$SCRATCH/short.wav")
+  &rounds=0
+event.end()
+event.sound:channel:endloop()
+  var.inc(rounds)
+event.end()
+event.sound:channel:finished()
+  system.message("finished after "&rounds" endloops, "sound.&c.status())
+  app.close()
+event.end()
+Z
+run_object rounds
+[ "$OUT" = "finished after 11 endloops, Ready" ] || fail "twelve rounds: $OUT"
 
 # Each damaged or missing file fails once with an error event, and never loads.
 object failures <<Z

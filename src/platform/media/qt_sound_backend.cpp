@@ -85,7 +85,12 @@ class QtSoundPlayer final : public SoundPlayer {
         if (m_path.empty()) return;
         if (!m_player) {
             std::int64_t from = m_rest_position;
-            if (m_selection_start >= 0 && m_rest_state == PlayState::Stopped) from = m_selection_start;
+            if (m_rest_state == PlayState::Stopped) {
+                if (m_selection_start >= 0)
+                    from = m_selection_start;
+                else if (from >= m_duration)
+                    from = 0; // a file played to its end starts again
+            }
             bring_up(from, PlayState::Playing);
             return;
         }
@@ -94,6 +99,10 @@ class QtSoundPlayer final : public SoundPlayer {
                 m_wake_position = m_selection_start;
             m_wake_state = PlayState::Playing;
             if (m_player_loaded) woken();
+            return;
+        }
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+            replay();
             return;
         }
         if (m_selection_start >= 0 && m_player->playbackState() == QMediaPlayer::StoppedState)
@@ -129,21 +138,21 @@ class QtSoundPlayer final : public SoundPlayer {
         if (was != PlayState::Stopped) later([this] { m_events.stopped(); });
     }
 
-    // At the end of the file Qt stops with the position at the end, and a play() while that is being
-    // reported stops again at once: stops reach the engine from a later call of the loop, where the
-    // next round may start at once.
+    // Each round plays on a new player. Qt's player at the end of its file, sent back to the start
+    // and played, now and then stalls a tenth of a second before the end with the sound server's sink
+    // (it never reaches the end again, and the repeat stops for good); a new player has no such past.
+    // Called from the loop, never from inside a signal of the player it replaces.
     void replay() override {
+        if (m_path.empty()) return;
         const std::int64_t from = m_selection_start >= 0 ? m_selection_start : 0;
-        if (!m_player || m_waking) {
-            if (m_path.empty()) return;
-            if (!m_player) bring_up(from, PlayState::Playing);
+        if (m_player && m_waking) {
             m_wake_position = from;
             m_wake_state = PlayState::Playing;
             if (m_player_loaded) woken();
             return;
         }
-        m_player->setPosition(from);
-        m_player->play();
+        take_down();
+        bring_up(from, PlayState::Playing);
     }
 
     void set_volume(double linear) override {
