@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev libxcb1-dev xvfb xauth x11-utils openbox
   libxrandr-dev libxtst-dev libxfixes-dev libxext-dev xdotool x11-xserver-utils
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
-  tcl8.6 gzip time
+  tcl8.6 lua5.4 gzip time
   desktop-file-utils shared-mime-info
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio pulseaudio-utils
   python3-pyftpdlib openssl iproute2 util-linux curl

@@ -32,7 +32,15 @@ void VariableStore::store_element(int index, std::int32_t element, std::string_v
             variable.elements[static_cast<std::size_t>(i)].clear();
         variable.last = element;
     }
-    overwrite(variable.elements[static_cast<std::size_t>(element)], value);
+    variable.elements[static_cast<std::size_t>(element)].assign(value);
+}
+
+void VariableStore::store_pieces(int index, std::int32_t first, std::string&& text, char separator) {
+    Variable& variable = at(index);
+    const std::size_t pieces =
+        variable.elements.store_pieces(static_cast<std::size_t>(first), std::move(text), separator);
+    const auto last = static_cast<std::int32_t>(static_cast<std::size_t>(first) + pieces - 1);
+    if (last > variable.last) variable.last = last;
 }
 
 void VariableStore::store_whole_array(int index, std::string_view value) {

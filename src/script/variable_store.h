@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/element_list.h"
 #include "script/script_image.h"
 
 namespace rova {
@@ -15,7 +16,7 @@ struct Variable {
     std::string name;
     // elements[0] always exists; its size is last + 1, except for an emptied array (last == -1),
     // which keeps one empty element 0.
-    std::vector<std::string> elements{std::string()};
+    ElementList elements;
     std::int32_t last = 0;
 
     std::int32_t count() const { return last + 1; }
@@ -45,6 +46,9 @@ class VariableStore {
 
     // Stores a copy of value as element `element` (>= 0), appending empty gap elements as needed.
     void store_element(int index, std::int32_t element, std::string_view value);
+    // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
+    // keeping the text whole: the elements are views into it until written.
+    void store_pieces(int index, std::int32_t first, std::string&& text, char separator);
     // Replaces the whole array by the pieces of value split at "^^"; an empty value empties it.
     void store_whole_array(int index, std::string_view value);
     // Appends all elements joined by "^^" to out; false for an emptied array.

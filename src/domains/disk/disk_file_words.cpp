@@ -9,6 +9,7 @@
 #include "domains/disk/disk_parts.h"
 #include "package/codec_stream.h"
 #include "platform/disk_files.h"
+#include "platform/memory_advice.h"
 #include "script/args.h"
 #include "script/interpreter.h"
 
@@ -62,6 +63,7 @@ constexpr DiskWord kFileWords[] = {
 };
 
 constexpr std::size_t kReadPiece = 1 << 16;
+constexpr std::size_t kWritePiece = 1 << 20;
 constexpr std::uint64_t kSecondsPerDay = 86400;
 constexpr char kDefaultSeparator = '\x01';
 
@@ -73,7 +75,10 @@ ReadOutcome read_text(const std::string& path, std::string& out) {
     out.clear();
     disk::FileReader reader;
     if (!reader.open(path)) return ReadOutcome::Unopened;
-    if (reader.size() < (std::uint64_t{1} << 30)) out.reserve(static_cast<std::size_t>(reader.size()) + 1);
+    if (reader.size() < (std::uint64_t{1} << 30)) {
+        out.reserve(static_cast<std::size_t>(reader.size()) + kReadPiece);
+        advise_large_pages(out.data(), out.capacity());
+    }
     for (;;) {
         const std::size_t used = out.size();
         out.resize(used + kReadPiece);
@@ -264,18 +269,8 @@ TextResult load_array(Engine& engine, ArrayStart start) {
     if (!read_argument_file(engine, text)) return std::nullopt;
     const int array = engine.variables.find_or_create(engine.argument(2));
     const char separator = separator_argument(engine, 3);
-    std::int32_t element = start == ArrayStart::First ? 0 : engine.variables.at(array).last + 1;
-    // Room for every piece at once: a text of a million lines grows the array once, not twenty times.
-    const auto pieces = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1;
-    engine.variables.at(array).elements.reserve(static_cast<std::size_t>(element) + pieces);
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, from);
-        const std::size_t stop = end == std::string::npos ? text.size() : end;
-        engine.variables.store_element(array, element++, std::string_view(text).substr(from, stop - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
+    const std::int32_t first = start == ArrayStart::First ? 0 : engine.variables.at(array).last + 1;
+    engine.variables.store_pieces(array, first, std::move(text), separator);
     return std::nullopt;
 }
 
@@ -301,23 +296,41 @@ TextResult file_save_encode(Engine& engine) {
 
 enum class Encoding { Plain, Complemented };
 
+// The elements joined by the separator, written a piece at a time: the whole text is never put
+// together in memory.
 TextResult save_array(Engine& engine, Encoding encoding) {
-    std::string bytes;
+    disk::ReplacingWriter writer;
+    if (!writer.open(system_path(engine, engine.argument(1)))) return std::nullopt;
+    std::string piece;
+    piece.reserve(kWritePiece);
+    bool written = true;
+    auto flush = [&] {
+        if (encoding == Encoding::Complemented) complement(piece);
+        written = written && writer.write(piece);
+        piece.clear();
+    };
     const int array = engine.variables.find(engine.argument(2));
     if (array >= 0) {
         const Variable& variable = engine.variables.at(array);
         const char separator = separator_argument(engine, 3);
-        std::size_t length = 0;
-        for (std::int32_t i = 0; i < variable.count(); ++i)
-            length += variable.elements[static_cast<std::size_t>(i)].size() + 1;
-        bytes.reserve(length);
-        for (std::int32_t i = 0; i < variable.count(); ++i) {
-            if (i > 0) bytes += separator;
-            bytes += variable.elements[static_cast<std::size_t>(i)];
+        for (std::int32_t i = 0; i < variable.count() && written; ++i) {
+            if (i > 0) piece += separator;
+            const std::string_view element = variable.elements[static_cast<std::size_t>(i)];
+            if (piece.size() + element.size() > kWritePiece) {
+                flush();
+                if (element.size() >= kWritePiece) {
+                    // A large element goes out as it stands.
+                    if (encoding == Encoding::Plain) {
+                        written = written && writer.write(element);
+                        continue;
+                    }
+                }
+            }
+            piece += element;
         }
     }
-    if (encoding == Encoding::Complemented) complement(bytes);
-    write_argument_file(engine, bytes);
+    flush();
+    if (!written || !writer.commit()) report_script_error(engine, msg::kCannotWriteFile);
     return std::nullopt;
 }
 

@@ -135,7 +135,7 @@ TextResult array_sort(Engine& engine) {
     if (variable.last < 1) return std::nullopt;
     std::sort(
         variable.elements.begin(), variable.elements.begin() + variable.last + 1,
-        [](const std::string& a, const std::string& b) { return compare_texts_ignoring_case(a, b) < 0; });
+        [](const ElementText& a, const ElementText& b) { return compare_texts_ignoring_case(a, b) < 0; });
     return std::nullopt;
 }
 
