@@ -142,6 +142,10 @@ void QtForm::detach_events() {
     m_events = nullptr;
     m_window_timer.stop();
     m_motion_timer.stop();
+    // Neither outlives the window: the icon would report into a window that is gone, the bar would
+    // keep its edge of the screen.
+    hide_status_icon();
+    reserve_desktop_bar(std::nullopt);
 }
 
 } // namespace rova::platform
