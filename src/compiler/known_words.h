@@ -144,6 +144,15 @@ inline constexpr std::string_view kEventNames[] = {
     "hit:screenborder:left",
     "hit:screenborder:bottom",
     "hit:screenborder:top",
+    "statusicon:mouse:down",
+    "statusicon:mouse:up",
+    "statusicon:mouse:dblclick",
+    "statusicon:mouse:rightclick",
+    "statusicon:mouse:right:down",
+    "statusicon:mouse:right:up",
+    "statusicon:mouse:right:dblclick",
+    "statusicon:mouse:move",
+    "appbar:poschanged",
 };
 
 } // namespace rova::compiler::known

@@ -64,8 +64,8 @@ std::optional<RunOutline> build_run_outline(const PixelRows& picture, const RunR
         for (std::int64_t y = first_row; y < end_row; ++y) {
             const int window_y = static_cast<int>(y - area.y + top);
             auto add_run = [&](std::int64_t x0, std::int64_t x1) {
-                result.outline.runs.push_back({static_cast<int>(x0 - area.x + left), window_y,
-                                               static_cast<int>(x1 - x0), 1});
+                result.outline.runs.push_back(
+                    {static_cast<int>(x0 - area.x + left), window_y, static_cast<int>(x1 - x0), 1});
             };
             if (y >= picture.height) {
                 if (black_is_opaque && first_column < end_column) add_run(first_column, end_column);

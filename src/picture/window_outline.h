@@ -31,10 +31,10 @@ struct OutlinePoint {
 struct WindowOutline {
     enum class Kind { Runs, Ellipse, RoundedRect };
     Kind kind = Kind::Runs;
-    std::vector<OutlineRect> runs;      // Runs: banded by row, then column
-    std::vector<OutlinePoint> polygon;  // Runs: one more polygon (winding fill); empty: none
-    OutlineRect bounds;                 // Ellipse, RoundedRect: the rectangle the figure fills
-    int corner_width = 0;               // RoundedRect: the corner ellipse's full width and height
+    std::vector<OutlineRect> runs;     // Runs: banded by row, then column
+    std::vector<OutlinePoint> polygon; // Runs: one more polygon (winding fill); empty: none
+    OutlineRect bounds;                // Ellipse, RoundedRect: the rectangle the figure fills
+    int corner_width = 0;              // RoundedRect: the corner ellipse's full width and height
     int corner_height = 0;
 };
 
@@ -42,16 +42,16 @@ struct WindowOutline {
 // columns before the picture are skipped, and the part after it reads as black (the picture is
 // grown to the area's end by the caller once the build succeeded).
 struct RunRequest {
-    PictureArea area;             // sx, sy, w, h in the picture
-    std::int64_t offset_x = 0;    // where the area's top left lands in the window
+    PictureArea area;          // sx, sy, w, h in the picture
+    std::int64_t offset_x = 0; // where the area's top left lands in the window
     std::int64_t offset_y = 0;
-    std::int64_t key = -1;        // 0x00BBGGRR; -1: the pixel at (sx, sy), clamped into the picture
+    std::int64_t key = -1;             // 0x00BBGGRR; -1: the pixel at (sx, sy), clamped into the picture
     std::vector<OutlinePoint> polygon; // added as it is, without the offset
 };
 
 struct RunOutline {
     WindowOutline outline;
-    std::int64_t width = 0;  // the area's width and height, widened by the polygon's points
+    std::int64_t width = 0; // the area's width and height, widened by the polygon's points
     std::int64_t height = 0;
 };
 

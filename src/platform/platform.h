@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rova::platform {
@@ -159,7 +159,10 @@ class Form {
     // the window rectangular again. False when the window system cannot take it (nothing changed).
     virtual bool set_outline(const WindowOutline* outline) { return outline == nullptr; }
     // 0 invisible .. 255 opaque. False (nothing changed) when the platform has no window opacity.
-    virtual bool set_opacity(int alpha) { (void)alpha; return false; }
+    virtual bool set_opacity(int alpha) {
+        (void)alpha;
+        return false;
+    }
     // The canvas's pixels of the key colour are cut from the outline, anew whenever the canvas changes;
     // none: nothing is cut.
     virtual void set_colour_key(std::optional<Colour> key) { (void)key; }

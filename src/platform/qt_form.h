@@ -3,13 +3,13 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QRegion>
 #include <QSystemTrayIcon>
-#include <memory>
-#include <optional>
-#include <QMargins>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 #include "platform/engine_number.h"
 #include "platform/platform.h"
@@ -131,13 +131,13 @@ class QtForm final : public QWidget, public Form {
     QImage m_piece;
     QRect m_piece_target;
 
-    QRegion m_outline;          // empty: the whole rectangle
+    QRegion m_outline; // empty: the whole rectangle
     bool m_has_outline = false;
     std::optional<Colour> m_key;
     bool m_key_pending = false; // a key cut is scheduled
     std::unique_ptr<QSystemTrayIcon> m_status_icon;
     std::optional<std::pair<BarEdge, Rect>> m_bar; // the reserved bar
-    QRect m_bar_area;           // the area the bar was placed in, to tell its own changes from others
+    QRect m_bar_area; // the area the bar was placed in, to tell its own changes from others
     QMetaObject::Connection m_work_area_link;
 };
 

@@ -109,6 +109,7 @@ void QtForm::set_window_state(WindowState state) {
 }
 
 void QtForm::repaint_now() {
+    canvas_changed(); // a script repaints after drawing: the key cut follows the canvas
     QWidget::repaint();
 }
 

@@ -75,9 +75,9 @@ struct WindowTable {
     // Kept apart from the record, which a new window resets: a window takes the direction its slot
     // last had.
     std::array<std::int32_t, kWindowSlots> anim_direction{};
-    int high_water = 1;       // one more than the highest slot ever filled
-    int skip_once = -1;       // the window the next position pass leaves alone
-    int global_last_key = -1; // the last key seen anywhere in the application (-1 before the first)
+    int high_water = 1;              // one more than the highest slot ever filled
+    int skip_once = -1;              // the window the next position pass leaves alone
+    int global_last_key = -1;        // the last key seen anywhere in the application (-1 before the first)
     bool told_no_compositor = false; // translucency without a compositor is logged once
     bool exists(int index) const {
         return index >= 0 && index < kWindowSlots && slots[index].form != nullptr;

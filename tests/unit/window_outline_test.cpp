@@ -87,8 +87,7 @@ TEST(WindowOutline, AreasBeforeThePictureAreSkipped) {
     const auto built = build_run_outline(picture.rows(), request);
     ASSERT_TRUE(built);
     // The key comes from (0, 0), magenta; everything lands 2 right and 1 down.
-    const std::vector<std::array<int, 4>> expected = {
-        {3, 2, 3, 1}, {2, 3, 1, 1}, {6, 3, 2, 1}, {2, 4, 6, 1}};
+    const std::vector<std::array<int, 4>> expected = {{3, 2, 3, 1}, {2, 3, 1, 1}, {6, 3, 2, 1}, {2, 4, 6, 1}};
     EXPECT_EQ(boxes(*built), expected);
 }
 
@@ -102,10 +101,10 @@ TEST(WindowOutline, AreasAfterThePictureReadAsBlack) {
     ASSERT_TRUE(built);
     const std::vector<std::array<int, 4>> expected = {{0, 0, 1, 1}, {4, 0, 4, 1}, {0, 1, 8, 1}, {0, 2, 8, 1}};
     EXPECT_EQ(boxes(*built), expected);
-    request.key = 0; // black is the key: the area past the picture is cut away
+    request.key = 0; // black is the key: the area past the picture is cut away, magenta stays
     const auto black = build_run_outline(picture.rows(), request);
     ASSERT_TRUE(black);
-    const std::vector<std::array<int, 4>> cut = {{0, 0, 1, 1}, {4, 0, 2, 1}, {0, 1, 6, 1}};
+    const std::vector<std::array<int, 4>> cut = {{0, 0, 6, 1}, {0, 1, 6, 1}};
     EXPECT_EQ(boxes(*black), cut);
 }
 

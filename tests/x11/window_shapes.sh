@@ -9,6 +9,9 @@ for tool in picom trayer import python3; do
   command -v "$tool" >/dev/null || { echo "$tool missing: scripts/setup.sh installs it" >&2; exit 1; }
 done
 XSHAPE="$(dirname "$0")/x_shape.py"
+# The system's python, which has python3-xlib (scripts/setup.sh), before any other on the path.
+PYTHON=python3
+[ -x /usr/bin/python3 ] && PYTHON=/usr/bin/python3
 unset DBUS_SESSION_BUS_ADDRESS
 
 xsetroot -solid '#102030'
@@ -65,7 +68,7 @@ event.stage()
     window.main.repaint()
   if.end()
   if(&stage==3)
-    system.message("alpha "window.main.transparency(, 128))
+    system.message("alpha "window.main.transparency(16711935, 128))
   if.end()
   if(&stage==4)
     system.message("through "window.main.transparency(, 255, 1))
@@ -117,7 +120,7 @@ handle=$(cat "$SCRATCH/handle" 2>/dev/null)
 [ -n "$handle" ] || fail "no window handle"
 
 # 1. The outline: the picture's right half (the magenta key of pixel 0,0 cut away).
-expect_in "$(python3 "$XSHAPE" bounding "$handle")" "50,0,50,60" "the X shape is the picture's outline"
+expect_in "$("$PYTHON" "$XSHAPE" bounding "$handle")" "50,0,50,60" "the X shape is the picture's outline"
 expect_in "$(pixel 210 210)" "$ROOT_PIXEL" "outside the outline the desktop shows"
 expect_in "$(pixel 260 210)" "0000FF" "inside the outline the picture shows"
 
@@ -125,40 +128,52 @@ expect_in "$(pixel 260 210)" "0000FF" "inside the outline the picture shows"
 stage 2
 expect_in "$(pixel 275 225)" "$ROOT_PIXEL" "the key colour is cut away"
 expect_in "$(pixel 260 210)" "0000FF" "the rest stays"
-rects=$(python3 "$XSHAPE" bounding "$handle")
+rects=$("$PYTHON" "$XSHAPE" bounding "$handle")
 case " $rects " in *" 50,0,50,60 "*) fail "the key cut is missing from the shape: $rects" ;; esac
 
-# 3. Alpha: the opacity property; opaque on the screen without a compositor (logged once), blended with.
+# 3. Key and alpha: the opacity property; opaque on the screen without a compositor (logged once),
+# blended with one; the key cut stays either way.
 stage 3
-expect_in "$(python3 "$XSHAPE" property "$handle" _NET_WM_WINDOW_OPACITY)" "2155905152" "the window's opacity"
+expect_in "$("$PYTHON" "$XSHAPE" property "$handle" _NET_WM_WINDOW_OPACITY)" "2155905152" "the window's opacity"
 expect_in "$(pixel 260 210)" "0000FF" "no compositor: opaque"
+expect_in "$(pixel 275 225)" "$ROOT_PIXEL" "the key cut stays with the alpha"
 expect_in "$(cat "$SCRATCH/shapes.err")" "no compositing manager" "the missing compositor is logged"
 picom --backend xrender --config /dev/null --no-fading-openclose >/dev/null 2>&1 &
 picom_pid=$!
 X_PIDS+=($picom_pid)
+# The compositor paints its own desktop (no root picture is set): compare with what it shows beside
+# the window.
 blended=""
 for _ in $(seq 100); do
   blended=$(pixel 260 210)
   [ -n "$blended" ] && [ "$blended" != "0000FF" ] && break
   sleep 0.1
 done
-blue=$((16#${blended:4:2}))
-red=$((16#${blended:0:2}))
-{ [ "$blue" -gt 100 ] && [ "$blue" -lt 220 ] && [ "$red" -lt 40 ]; } ||
-  fail "with the compositor half the desktop shows through: $blended"
-expect_in "$(pixel 275 225)" "$ROOT_PIXEL" "the key cut stays with the compositor"
+sleep 0.5
+blended=$(pixel 260 210)
+desktop=$(pixel 150 150)
+channel() { echo $((16#${1:$2:2})); } # RRGGBB OFFSET
+half() { # BLENDED DESKTOP OFFSET BLUE-VALUE: the channel lies halfway between the two, give or take
+  local got want
+  got=$(channel "$1" "$3")
+  want=$(((($(channel "$2" "$3")) + $4) / 2))
+  [ "$got" -ge $((want - 12)) ] && [ "$got" -le $((want + 12)) ]
+}
+{ half "$blended" "$desktop" 0 0 && half "$blended" "$desktop" 2 0 && half "$blended" "$desktop" 4 255; } ||
+  fail "with the compositor half the desktop ($desktop) shows through: $blended"
+expect_in "$(pixel 275 225)" "$desktop" "the key cut stays with the compositor"
 kill "$picom_pid" 2>/dev/null
 wait "$picom_pid" 2>/dev/null
 
 # 4. Click-through: an empty input shape; a click there reaches no window of the object.
 stage 4
-expect_in "$(python3 "$XSHAPE" input "$handle")" "empty" "the input shape is empty"
+expect_in "$("$PYTHON" "$XSHAPE" input "$handle")" "empty" "the input shape is empty"
 xdotool mousemove 260 210 click 1
 sleep 0.5
 
 # 5. Back to plain; the status icon in trayer's area, clicked with both buttons.
 stage 5
-expect_in "$(python3 "$XSHAPE" input "$handle")" "0,0,100,60" "clicks reach the window again"
+expect_in "$("$PYTHON" "$XSHAPE" input "$handle")" "0,0,100,60" "clicks reach the window again"
 icon=""
 for _ in $(seq 100); do
   icon=$(xdotool search --onlyvisible --classname "QSystemTrayIconSys|systemtrayicon" 2>/dev/null | head -1)
@@ -177,8 +192,8 @@ fi
 
 # 6. A 40-pixel bar at the bottom: its struts and the work area without it.
 stage 6
-expect_in "$(python3 "$XSHAPE" property "$handle" _NET_WM_STRUT_PARTIAL)" "0 0 0 40 0 0 0 0 0 0 0 1023" "the bar's strut"
-expect_in "$(python3 "$XSHAPE" property "$handle" _NET_WM_STRUT)" "0 0 0 40" "the plain strut"
+expect_in "$("$PYTHON" "$XSHAPE" property "$handle" _NET_WM_STRUT_PARTIAL)" "0 0 0 40 0 0 0 0 0 0 0 1023" "the bar's strut"
+expect_in "$("$PYTHON" "$XSHAPE" property "$handle" _NET_WM_STRUT)" "0 0 0 40" "the plain strut"
 workarea=""
 for _ in $(seq 50); do
   workarea=$(xprop -root _NET_WORKAREA)
@@ -189,8 +204,8 @@ expect_in "$workarea" "0, 0, 1024, 728" "the work area leaves the bar out"
 
 # 7. Unregistered: both struts go, the work area comes back.
 stage 7
-expect_in "$(python3 "$XSHAPE" property "$handle" _NET_WM_STRUT_PARTIAL)" "missing" "the partial strut is removed"
-expect_in "$(python3 "$XSHAPE" property "$handle" _NET_WM_STRUT)" "missing" "the strut is removed"
+expect_in "$("$PYTHON" "$XSHAPE" property "$handle" _NET_WM_STRUT_PARTIAL)" "missing" "the partial strut is removed"
+expect_in "$("$PYTHON" "$XSHAPE" property "$handle" _NET_WM_STRUT)" "missing" "the strut is removed"
 for _ in $(seq 50); do
   workarea=$(xprop -root _NET_WORKAREA)
   case "$workarea" in *"0, 0, 1024, 768"*) break ;; esac

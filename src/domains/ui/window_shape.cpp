@@ -56,7 +56,8 @@ std::vector<OutlinePoint> polygon_points(Engine& engine, std::string_view name) 
     std::vector<OutlinePoint> points;
     points.reserve(count / 2);
     for (std::size_t i = 0; i + 1 < count; i += 2)
-        points.push_back({evaluate_integer(array.elements[i], 0), evaluate_integer(array.elements[i + 1], 0)});
+        points.push_back(
+            {evaluate_integer(array.elements[i], 0), evaluate_integer(array.elements[i + 1], 0)});
     return points;
 }
 
@@ -100,8 +101,10 @@ TextResult rounded(Engine& engine, int window, bool ellipse) {
     outline.kind = ellipse ? WindowOutline::Kind::Ellipse : WindowOutline::Kind::RoundedRect;
     outline.bounds = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
     if (!ellipse) {
-        outline.corner_width = std::clamp(int_arg(engine, 5, 0), 0, 2 * static_cast<int>(kMaxOutlineCoordinate));
-        outline.corner_height = std::clamp(int_arg(engine, 6, 0), 0, 2 * static_cast<int>(kMaxOutlineCoordinate));
+        outline.corner_width =
+            std::clamp(int_arg(engine, 5, 0), 0, 2 * static_cast<int>(kMaxOutlineCoordinate));
+        outline.corner_height =
+            std::clamp(int_arg(engine, 6, 0), 0, 2 * static_cast<int>(kMaxOutlineCoordinate));
     }
     form.resize_to(static_cast<int>(x + w), static_cast<int>(y + h));
     form.set_outline(&outline);
@@ -221,7 +224,8 @@ TextResult image_load(Engine& engine, int window) {
         report_script_error(engine, msg::kImageMustBeBmpOrJpg);
         return std::nullopt;
     }
-    std::unique_ptr<Surface> picture = decode_picture_file(file, extension == "jpg" ? FileKind::Jpeg : FileKind::Bmp);
+    std::unique_ptr<Surface> picture =
+        decode_picture_file(file, extension == "jpg" ? FileKind::Jpeg : FileKind::Bmp);
     if (!picture) {
         std::string message(msg::kImageNotLoaded);
         message += file;

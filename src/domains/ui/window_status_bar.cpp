@@ -103,8 +103,10 @@ TextResult appbar_setpos(Engine& engine, int window) {
     BarBox box;
     box.left = int_arg(engine, 2, now.left);
     box.top = int_arg(engine, 3, now.top);
-    const std::int64_t width = engine.argument(4).empty() ? now.left + now.width - box.left : int_arg(engine, 4, 0);
-    const std::int64_t height = engine.argument(5).empty() ? now.top + now.height - box.top : int_arg(engine, 5, 0);
+    const std::int64_t width =
+        engine.argument(4).empty() ? now.left + now.width - box.left : int_arg(engine, 4, 0);
+    const std::int64_t height =
+        engine.argument(5).empty() ? now.top + now.height - box.top : int_arg(engine, 5, 0);
     box.right = box.left + width;
     box.bottom = box.top + height;
     const BarEdge edge = edge_of(engine.argument(1));
@@ -116,7 +118,8 @@ TextResult appbar_setpos(Engine& engine, int window) {
 // moves into it.
 TextResult appbar_refreshpos(Engine& engine, int window) {
     platform::Form& form = form_of(engine, window);
-    const Rect screen = form.monitor().area;
+    const platform::Platform* system = engine.app.platform;
+    const Rect screen{0, 0, system ? system->screen_width() : 0, system ? system->screen_height() : 0};
     const Rect now = form.frame_rect();
     const BarEdge edge = edge_of(engine.argument(1));
     const std::int64_t screen_right = std::int64_t{screen.left} + screen.width;
