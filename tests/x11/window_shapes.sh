@@ -174,10 +174,11 @@ sleep 0.5
 # 5. Back to plain; the status icon in trayer's area, clicked with both buttons.
 stage 5
 expect_in "$("$PYTHON" "$XSHAPE" input "$handle")" "0,0,100,60" "clicks reach the window again"
+# The icon is a window of the object's own class, embedded in trayer's panel.
+class=$(xprop -id "$handle" WM_CLASS | sed -n 's/.*= "\([^"]*\)".*/\1/p')
 icon=""
 for _ in $(seq 100); do
-  icon=$(xdotool search --onlyvisible --classname "QSystemTrayIconSys|systemtrayicon" 2>/dev/null | head -1)
-  [ -z "$icon" ] && icon=$(xdotool search --onlyvisible --name "^shaped" 2>/dev/null | grep -v "^$((handle))\$" | head -1)
+  icon=$(xdotool search --onlyvisible --class "^$class\$" 2>/dev/null | grep -vx "$((handle))" | head -1)
   [ -n "$icon" ] && break
   sleep 0.1
 done
