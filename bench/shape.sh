@@ -24,7 +24,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 make_package() { # NAME SOURCE
@@ -43,12 +43,12 @@ picture_on() { # IMAGE
 building=$(make_package building "event.load()
   $(picture_on -1)
   &i=s(0)
-  &start=time.tick.get()
+  time.chrono.start()
   while(&i<$rounds)
     window.main.shape.from.-1()
     var.inc(i)
   while.end()
-  system.message(num.compute(time.tick.get()-&start))
+  system.message(time.chrono.stop())
   app.close()
 event.end()")
 idle_source() { # SHAPING
