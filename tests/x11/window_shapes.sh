@@ -101,6 +101,12 @@ event.end()
 event.statusicon:mouse:up()
   system.message("icon up")
 event.end()
+event.statusicon:mouse:dblclick()
+  system.message("icon dblclick")
+event.end()
+event.appbar:poschanged()
+  system.message("bar moved")
+event.end()
 event.statusicon:mouse:rightclick()
   system.message("icon rightclick")
 event.end()
@@ -187,6 +193,8 @@ if [ -n "$icon" ]; then
   sleep 0.3
   xdotool mousemove --window "$icon" 5 5 click 3
   sleep 0.3
+  xdotool mousemove --window "$icon" 5 5 click --repeat 2 --delay 80 1
+  sleep 0.3
 else
   fail "no status icon window in the tray"
 fi
@@ -202,6 +210,15 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 expect_in "$workarea" "0, 0, 1024, 728" "the work area leaves the bar out"
+# Another window that reserves the top edge changes the work area: the bar is told.
+xmessage -title Other -geometry 200x50+300+300 other 2>/dev/null &
+X_PIDS+=($!)
+other=$(wait_for_window Other) || fail "the other window did not come"
+xprop -id "$other" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 30, 0"
+for _ in $(seq 50); do
+  grep -q "bar moved" "$SCRATCH/shapes.out" && break
+  sleep 0.1
+done
 
 # 7. Unregistered: both struts go, the work area comes back.
 stage 7
@@ -226,5 +243,7 @@ expect_in "$OUT" "icon up" "left release on the icon"
 expect_in "$OUT" "icon rightclick
 icon right down" "right press on the icon, in order"
 expect_in "$OUT" "bar 0,728,1024,40" "the bar window at the bottom edge"
+expect_in "$OUT" "icon dblclick" "double click on the icon"
+[ "$(grep -c 'bar moved' <<<"$OUT")" -eq 1 ] || fail "the bar is told once, for another window's strut only: $OUT"
 [ "$(grep -c 'no compositing manager' "$SCRATCH/shapes.err")" -eq 1 ] || fail "the missing compositor is logged more than once"
 finish
