@@ -56,6 +56,15 @@ class FakeForm final : public platform::Form {
         note("icon " + std::string(tip));
     }
     void hide_status_icon() override { note("icon hidden"); }
+    bool set_opacity(int alpha) override {
+        if (!has_opacity) return false;
+        note("alpha " + std::to_string(alpha));
+        return true;
+    }
+    void set_colour_key(std::optional<Colour> key) override {
+        note(key ? "key " + std::to_string(*key) : "no key");
+    }
+    void set_click_through(bool on) override { note(on ? "through" : "not through"); }
     void reserve_desktop_bar(std::optional<std::pair<platform::BarEdge, platform::Rect>> bar) override {
         if (!bar) {
             note("no bar");
@@ -73,6 +82,7 @@ class FakeForm final : public platform::Form {
     platform::FormEvents& events;
     std::vector<std::string>* calls = nullptr;
     WindowOutline last_outline;
+    bool has_opacity = false; // a window system that draws translucent windows
     bool visible = false;
     bool stay_on_top = false;
     bool taskbar_entry = false;

@@ -35,6 +35,10 @@ class WindowShapeTest : public ::testing::Test {
         raise_event(engine, "load", RunMode::Now, 0, Scope::Window);
     }
 
+    std::string variable(std::string_view name) {
+        return engine.variables.at(engine.variables.find_or_create(name)).elements[0];
+    }
+
     test::FakePlatform platform;
     test::RecordingHost host{platform};
     Engine engine{&host};
@@ -94,6 +98,23 @@ TEST_F(WindowShapeTest, RoundedCornersAndPolygonsReachTheForm) {
     EXPECT_EQ(form.last_outline.polygon.size(), 3u);
     EXPECT_EQ(form.w, 100);
     EXPECT_EQ(form.h, 80);
+}
+
+// Each call starts from the plain window; alpha stays within 0..255 so that 256 never wraps to
+// invisible; without window opacity nothing changes and the answer is 0.
+TEST_F(WindowShapeTest, TranslucencyIsClampedAndNeverAddsUp) {
+    auto& form = static_cast<test::FakeForm&>(*engine.window_table.slots[0].form);
+    run("&r=window.main.transparency(, 128)");
+    EXPECT_TRUE(platform.form_calls.empty());
+    EXPECT_EQ(variable("r"), "0");
+    form.has_opacity = true;
+    run("&a=window.main.transparency(, 256)\n"
+        "&b=window.main.transparency(255, -5, 1)\n"
+        "&c=window.main.transparency()");
+    EXPECT_EQ(variable("a") + variable("b") + variable("c"), "111");
+    const std::vector<std::string> expected = {"alpha 255", "no key", "not through", "alpha 0",    "key 255",
+                                               "through",   "no key", "alpha 255",   "not through"};
+    EXPECT_EQ(platform.form_calls, expected);
 }
 
 } // namespace
