@@ -141,6 +141,7 @@ std::unique_ptr<Surface> decode_picture_file(const std::string& file, FileKind k
     return std::move(picture.value());
 }
 
+// Flags of `shape.load` and `image.load` are on unless they begin with "0": a missing one is on.
 bool is_zero_flag(std::string_view text) {
     return !text.empty() && text.front() == '0';
 }
@@ -166,10 +167,9 @@ TextResult shape_load(Engine& engine, int window) {
     request.key = int_arg(engine, 4, kNoColour);
     if (!build_from_picture(engine, window, *picture, request)) return std::nullopt;
     platform::Form& form = form_of(engine, window);
-    if (!is_zero_flag(engine.argument(3)) && !engine.argument(3).empty())
-        form.resize_to(picture->width(), picture->height());
+    if (!is_zero_flag(engine.argument(3))) form.resize_to(picture->width(), picture->height());
     ensure_window_canvas(engine, window);
-    if (!is_zero_flag(engine.argument(2)) && !engine.argument(2).empty()) {
+    if (!is_zero_flag(engine.argument(2))) {
         take_as_canvas(engine, window, std::move(picture));
         repaint_from_canvas(engine, window);
     }
@@ -235,9 +235,8 @@ TextResult image_load(Engine& engine, int window) {
     const int width = picture->width();
     const int height = picture->height();
     take_as_canvas(engine, window, std::move(picture));
-    if (!is_zero_flag(engine.argument(3)) && !engine.argument(3).empty())
-        form_of(engine, window).resize_to(width, height);
-    if (!is_zero_flag(engine.argument(2)) && !engine.argument(2).empty()) repaint_from_canvas(engine, window);
+    if (!is_zero_flag(engine.argument(3))) form_of(engine, window).resize_to(width, height);
+    if (!is_zero_flag(engine.argument(2))) repaint_from_canvas(engine, window);
     return std::nullopt;
 }
 
