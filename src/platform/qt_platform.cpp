@@ -255,6 +255,9 @@ class QtPlatform final : public Platform {
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().height() : 0;
     }
+    bool compositor_running() const override {
+        return QGuiApplication::platformName() == QLatin1String("xcb") && x11_compositor_running();
+    }
 
     ScreenAccess* screen() override {
         if (!m_screen) m_screen = make_qt_screen();
