@@ -15,6 +15,7 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio pulseaudio-utils
   python3-pyftpdlib openssl iproute2 util-linux curl
   imagemagick xclip python3-pil
+  libqscintilla2-qt6-dev
 )
 
 missing=()

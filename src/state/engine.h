@@ -12,6 +12,7 @@
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/disk_state.h"
+#include "state/editor_state.h"
 #include "state/extern_state.h"
 #include "state/image_store.h"
 #include "state/keyboard_state.h"
@@ -47,6 +48,7 @@ class Engine : public Runtime {
     MouseState mouse;
     ExternState extern_messages;
     DiskState disk;
+    EditorState editors;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
