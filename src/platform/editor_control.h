@@ -44,7 +44,8 @@ class EditorControl {
     // goes as a private copy, sized for what the message reads or writes; a number goes only as 0 (no
     // address), and document numbers only as numbers this module issued. Anything else is not sent and
     // gives 0.
-    virtual std::int32_t send(std::int64_t message, const EditorParameter& first, const EditorParameter& second) = 0;
+    virtual std::int32_t send(std::int64_t message, const EditorParameter& first,
+                              const EditorParameter& second) = 0;
     // Sends a message whose second parameter is a buffer of `length` + 1 bytes the component writes
     // into, and gives the text it wrote: at most `length` bytes, never more than the result says.
     virtual std::string read_text(std::int64_t message, std::int32_t first, std::int32_t length) = 0;

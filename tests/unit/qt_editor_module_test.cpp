@@ -107,18 +107,18 @@ TEST_F(EditorModuleTest, ReadTextNeverWritesPastTheLength) {
         {2182, 100, 100, "hello world"}, // more room than text
         {2182, 1000, 0, ""},             // no room: nothing is sent
         {2182, 1000, -7, ""},
-        {2182, 0, 5, ""},                // a size below 1 writes without end: not sent
+        {2182, 0, 5, ""}, // a size below 1 writes without end: not sent
         {2182, -3, 5, ""},
-        {2027, 0, 10, ""},               // the current line with a size of 0
+        {2027, 0, 10, ""}, // the current line with a size of 0
         {2027, INT_MAX, 4, "hell"},
-        {2153, 0, 3, "hel"},             // a line has no size parameter: the component is asked first
-        {2161, 0, 3, ""},                // no selection
-        {4012, 0, 2, ""},                // no lexer: an empty name
-        {2150, 0, 10, ""},               // a record with addresses is never made of a buffer
+        {2153, 0, 3, "hel"}, // a line has no size parameter: the component is asked first
+        {2161, 0, 3, ""},    // no selection
+        {4012, 0, 2, ""},    // no lexer: an empty name
+        {2150, 0, 10, ""},   // a record with addresses is never made of a buffer
         {2015, 0, 10, ""},
-        {2184, 0, 10, ""},               // an address result
-        {2181, 0, 10, ""},               // a text the component reads: the buffer holds none
-        {99999, 0, 10, ""},              // no message of the component
+        {2184, 0, 10, ""},  // an address result
+        {2181, 0, 10, ""},  // a text the component reads: the buffer holds none
+        {99999, 0, 10, ""}, // no message of the component
     };
     for (const Case& c : cases) {
         EXPECT_EQ(editor->read_text(c.message, c.first, c.length), c.expected)
@@ -155,7 +155,9 @@ TEST_F(EditorModuleTest, SendGivesTextsAsPrivateCopiesAndRefusesNumbersForAddres
     for (const std::int64_t message : {2184, 2185, 2520, 2643, 2632, 4013})
         EXPECT_EQ(send(message, number(0), number(0)), 0) << message;
     // Numbers the component does not declare (window messages of another system among them).
-    for (const std::int64_t message : {0, 0x000C, 0x00B0, 1999, 5000, -2182, std::int64_t(1) << 40})
+    for (const std::int64_t message :
+         {std::int64_t(0), std::int64_t(0x000C), std::int64_t(0x00B0), std::int64_t(1999), std::int64_t(5000),
+          std::int64_t(-2182), std::int64_t(1) << 40})
         EXPECT_EQ(send(message, number(0), number(0)), 0) << message;
     EXPECT_EQ(all_text(), "wholehello world!!");
 }
@@ -165,7 +167,8 @@ TEST_F(EditorModuleTest, PicturesAndStylesGetCopiesAsLargeAsTheComponentReads) {
     EXPECT_EQ(send(2049, number(1), text("not a pixmap at all")), 0);
     EXPECT_EQ(send(2049, number(1), number(0)), 0);
     // A text pixmap whose rows are shorter than it says, and fewer.
-    send(2049, number(1), text("/* XPM */ static char *x[] = {\"64 64 2 1\", \"a c #000000\", \"b c #FFFFFF\", \"ab\"};"));
+    send(2049, number(1),
+         text("/* XPM */ static char *x[] = {\"64 64 2 1\", \"a c #000000\", \"b c #FFFFFF\", \"ab\"};"));
     // RGBA pixels: the component reads width x height x 4 bytes, whatever the text holds.
     send(2624, number(40), number(0));
     send(2625, number(30), number(0));
@@ -287,8 +290,10 @@ TEST_F(EditorModuleTest, NavigationKeysMoveTheCaretNotTheFocus) {
         set_text("alpha beta\ngamma delta\n");
         send(2025, number(c.start), number(0)); // go to the position
         QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
-        EXPECT_EQ(send(2008, number(0), number(0)), c.caret) << c.key << " " << c.modifiers << " from " << c.start;
-        EXPECT_EQ(send(2009, number(0), number(0)), c.anchor) << c.key << " " << c.modifiers << " from " << c.start;
+        EXPECT_EQ(send(2008, number(0), number(0)), c.caret)
+            << c.key << " " << c.modifiers << " from " << c.start;
+        EXPECT_EQ(send(2009, number(0), number(0)), c.anchor)
+            << c.key << " " << c.modifiers << " from " << c.start;
     }
     set_text("x");
     send(2025, number(0), number(0));

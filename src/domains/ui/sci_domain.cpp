@@ -103,7 +103,8 @@ TextResult editor_sendmessage(Engine& engine, int number) {
 
 TextResult editor_pos(Engine& engine, int number) {
     if (platform::EditorControl* editor = editor_at(engine, number))
-        editor->place({int_arg(engine, 1, 0), int_arg(engine, 2, 0), int_arg(engine, 3, 100), int_arg(engine, 4, 100)});
+        editor->place(
+            {int_arg(engine, 1, 0), int_arg(engine, 2, 0), int_arg(engine, 3, 100), int_arg(engine, 4, 100)});
     return std::nullopt;
 }
 

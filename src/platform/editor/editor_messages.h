@@ -10,17 +10,17 @@
 namespace rova::platform::editor {
 
 enum class Param : std::uint8_t {
-    Number,          // a plain number
-    Text,            // a zero-terminated text the component reads
-    CountedText,     // a text the component reads as many bytes of as the other parameter says
-    OutText,         // a buffer the component writes as many bytes into as the other parameter says
-    QueriedOutText,  // a buffer the component fills; a null address asks for the size it needs
-    Pixmap,          // a picture in the XPM text form
-    RgbaPixels,      // width x height x 4 bytes, the size set by earlier messages
-    LineStyles,      // one byte for each byte of a line's margin or annotation text
-    Structure,       // a record with addresses of its own: never from a script
-    Address,         // an address inside the component: never from a script
-    Document,        // a document of the component: only the numbers the module issued
+    Number,         // a plain number
+    Text,           // a zero-terminated text the component reads
+    CountedText,    // a text the component reads as many bytes of as the other parameter says
+    OutText,        // a buffer the component writes as many bytes into as the other parameter says
+    QueriedOutText, // a buffer the component fills; a null address asks for the size it needs
+    Pixmap,         // a picture in the XPM text form
+    RgbaPixels,     // width x height x 4 bytes, the size set by earlier messages
+    LineStyles,     // one byte for each byte of a line's margin or annotation text
+    Structure,      // a record with addresses of its own: never from a script
+    Address,        // an address inside the component: never from a script
+    Document,       // a document of the component: only the numbers the module issued
 };
 
 enum class Result : std::uint8_t {

@@ -65,7 +65,9 @@ class Documents {
         if (number < 1 || static_cast<std::size_t>(number) > m_entries.size()) return 0;
         return m_entries[static_cast<std::size_t>(number) - 1].address;
     }
-    int& script_references(std::int32_t number) { return m_entries[static_cast<std::size_t>(number) - 1].script_references; }
+    int& script_references(std::int32_t number) {
+        return m_entries[static_cast<std::size_t>(number) - 1].script_references;
+    }
 
   private:
     struct Entry {
@@ -82,17 +84,26 @@ class NavigationKeys final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || m_widget.isNull()) return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::KeyPress || m_widget.isNull())
+            return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
         const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
         unsigned int message = 0;
         long lines = 0;
         switch (key->key()) {
-        case Qt::Key_Tab: message = shift ? kBackTab : kTab; break;
-        case Qt::Key_Backtab: message = kBackTab; break;
-        case Qt::Key_Left: message = shift && ctrl ? 2309 : shift ? 2305 : ctrl ? 2308 : 2304; break;
-        case Qt::Key_Right: message = shift && ctrl ? 2311 : shift ? 2307 : ctrl ? 2310 : 2306; break;
+        case Qt::Key_Tab:
+            message = shift ? kBackTab : kTab;
+            break;
+        case Qt::Key_Backtab:
+            message = kBackTab;
+            break;
+        case Qt::Key_Left:
+            message = shift && ctrl ? 2309 : shift ? 2305 : ctrl ? 2308 : 2304;
+            break;
+        case Qt::Key_Right:
+            message = shift && ctrl ? 2311 : shift ? 2307 : ctrl ? 2310 : 2306;
+            break;
         case Qt::Key_Down:
             message = shift ? 2301 : ctrl ? kLineScroll : 2300;
             lines = 1;
@@ -101,7 +112,8 @@ class NavigationKeys final : public QObject {
             message = shift ? 2303 : ctrl ? kLineScroll : 2302;
             lines = -1;
             break;
-        default: return QObject::eventFilter(watched, event);
+        default:
+            return QObject::eventFilter(watched, event);
         }
         m_widget->SendScintilla(message, 0UL, message == kLineScroll ? lines : 0L);
         return true;
@@ -116,7 +128,9 @@ struct Outgoing {
     long value = 0;
     std::string copy;
     bool is_copy = false;
-    long address() { return is_copy ? static_cast<long>(reinterpret_cast<std::intptr_t>(copy.data())) : value; }
+    long address() {
+        return is_copy ? static_cast<long>(reinterpret_cast<std::intptr_t>(copy.data())) : value;
+    }
 };
 
 // The header's first quoted line gives width, height, colours and characters per pixel; the component
@@ -128,8 +142,10 @@ bool pixmap_room(std::string_view text, std::size_t& room) {
     if (quote == std::string_view::npos) return false;
     const std::string header(text.substr(quote + 1, 64));
     long width = 0, height = 0, colours = 0, per_pixel = 0;
-    if (std::sscanf(header.c_str(), "%ld %ld %ld %ld", &width, &height, &colours, &per_pixel) != 4) return false;
-    if (width < 0 || height < 0 || colours < 0 || per_pixel < 0 || width > 4096 || per_pixel > 16) return false;
+    if (std::sscanf(header.c_str(), "%ld %ld %ld %ld", &width, &height, &colours, &per_pixel) != 4)
+        return false;
+    if (width < 0 || height < 0 || colours < 0 || per_pixel < 0 || width > 4096 || per_pixel > 16)
+        return false;
     room = static_cast<std::size_t>(width * per_pixel) + 64;
     return true;
 }
@@ -164,13 +180,15 @@ class QsciEditor final : public EditorControl {
 
     bool has_focus() const override { return !m_widget.isNull() && m_widget->hasFocus(); }
 
-    std::int32_t send(std::int64_t message, const EditorParameter& first, const EditorParameter& second) override {
+    std::int32_t send(std::int64_t message, const EditorParameter& first,
+                      const EditorParameter& second) override {
         if (m_widget.isNull()) return 0;
         const std::optional<MessageShape> shape = editor::message_shape(message);
         if (!shape || shape->result == Result::Address) return 0;
         Outgoing w, l;
         if (!prepare_first(shape->first, first, w)) return 0;
-        if (shape->second == Param::Document) return send_document(static_cast<unsigned int>(message), second);
+        if (shape->second == Param::Document)
+            return send_document(static_cast<unsigned int>(message), second);
         if (!prepare_second(static_cast<unsigned int>(message), *shape, second, w, l)) return 0;
         return finish(static_cast<unsigned int>(message), *shape, w, l);
     }
@@ -184,7 +202,8 @@ class QsciEditor final : public EditorControl {
         const auto id = static_cast<unsigned int>(message);
         const EditorParameter buffer{true, 0, std::string_view()};
         switch (shape->second) {
-        case Param::Number: break; // nothing is written
+        case Param::Number:
+            break; // nothing is written
         case Param::Text:
         case Param::CountedText:
         case Param::OutText:
@@ -192,9 +211,11 @@ class QsciEditor final : public EditorControl {
             if (!prepare_second(id, *shape, buffer, w, l, static_cast<std::size_t>(length) + 1)) return {};
             break;
         }
-        default: return {};
+        default:
+            return {};
         }
-        const long written = m_widget->SendScintilla(id, static_cast<unsigned long>(w.address()), l.address());
+        const long written =
+            m_widget->SendScintilla(id, static_cast<unsigned long>(w.address()), l.address());
         if (!l.is_copy || written <= 0) return {};
         const std::size_t count = static_cast<std::size_t>(std::min<long>(written, length));
         const std::string_view text(l.copy.data(), count);
@@ -220,7 +241,8 @@ class QsciEditor final : public EditorControl {
     void connect_notifications(EditorEvents& events) {
         using B = QsciScintillaBase;
         report(&B::SCN_STYLENEEDED, 2000, events);
-        report_character<int>(&B::SCN_CHARADDED, 2001, events, [](int ch) { return ch; });
+        report_character<int>(
+            &B::SCN_CHARADDED, 2001, events, +[](int ch) { return ch; });
         report(&B::SCN_SAVEPOINTREACHED, 2002, events);
         report(&B::SCN_SAVEPOINTLEFT, 2003, events);
         report(&B::SCN_MODIFYATTEMPTRO, 2004, events);
@@ -233,7 +255,7 @@ class QsciEditor final : public EditorControl {
         report(&B::SCN_PAINTED, 2013, events);
         report_character<const char*, int, int, int>(
             qOverload<const char*, int, int, int>(&B::SCN_USERLISTSELECTION), 2014, events,
-            [](const char*, int, int ch, int) { return ch; });
+            +[](const char*, int, int ch, int) { return ch; });
         report(&B::SCN_URIDROPPED, 2015, events);
         report(&B::SCN_DWELLSTART, 2016, events);
         report(&B::SCN_DWELLEND, 2017, events);
@@ -243,7 +265,7 @@ class QsciEditor final : public EditorControl {
         report(&B::SCN_CALLTIPCLICK, 2021, events);
         report_character<const char*, int, int, int>(
             qOverload<const char*, int, int, int>(&B::SCN_AUTOCSELECTION), 2022, events,
-            [](const char*, int, int ch, int) { return ch; });
+            +[](const char*, int, int ch, int) { return ch; });
         report(&B::SCN_INDICATORCLICK, 2023, events);
         report(&B::SCN_INDICATORRELEASE, 2024, events);
         report(&B::SCN_AUTOCCANCELLED, 2025, events);
@@ -251,8 +273,8 @@ class QsciEditor final : public EditorControl {
         report(&B::SCN_HOTSPOTRELEASECLICK, 2027, events);
         report(&B::SCN_FOCUSIN, 2028, events);
         report(&B::SCN_FOCUSOUT, 2029, events);
-        report_character<const char*, int, int, int>(&B::SCN_AUTOCCOMPLETED, 2030, events,
-                                                     [](const char*, int, int ch, int) { return ch; });
+        report_character<const char*, int, int, int>(
+            &B::SCN_AUTOCCOMPLETED, 2030, events, +[](const char*, int, int ch, int) { return ch; });
         report(&B::SCN_MARGINRIGHTCLICK, 2031, events);
         report(&B::SCN_AUTOCSELECTIONCHANGE, 2032, events);
     }
@@ -260,7 +282,7 @@ class QsciEditor final : public EditorControl {
     static bool text_copy(const EditorParameter& given, Outgoing& out, std::size_t size) {
         if (size > static_cast<std::size_t>(kLargestBuffer)) return false;
         out.copy.assign(std::max(size, given.text.size() + 1), '\0');
-        std::memcpy(out.copy.data(), given.text.data(), given.text.size());
+        if (!given.text.empty()) std::memcpy(out.copy.data(), given.text.data(), given.text.size());
         out.is_copy = true;
         return true;
     }
@@ -287,12 +309,15 @@ class QsciEditor final : public EditorControl {
     }
 
     // `buffer_size` is the size of the buffer a text parameter gets at least.
-    bool prepare_second(unsigned int message, const MessageShape& shape, const EditorParameter& given, Outgoing& w,
-                        Outgoing& l, std::size_t buffer_size = 0) {
+    bool prepare_second(unsigned int message, const MessageShape& shape, const EditorParameter& given,
+                        Outgoing& w, Outgoing& l, std::size_t buffer_size = 0) {
         switch (shape.second) {
-        case Param::Number: l.value = given.number; return true;
+        case Param::Number:
+            l.value = given.number;
+            return true;
         // The component reads texts without a test for none: no text (0) goes as an empty one.
-        case Param::Text: return given.is_text ? text_copy(given, l, buffer_size) : empty_text(given, l);
+        case Param::Text:
+            return given.is_text ? text_copy(given, l, buffer_size) : empty_text(given, l);
         case Param::CountedText: {
             if (!given.is_text) {
                 if (!empty_text(given, l)) return false;
@@ -300,7 +325,8 @@ class QsciEditor final : public EditorControl {
                 return true;
             }
             if (!text_copy(given, l, buffer_size)) return false;
-            const long most = static_cast<long>(std::max(given.text.size(), buffer_size ? buffer_size - 1 : 0));
+            const long most =
+                static_cast<long>(std::max(given.text.size(), buffer_size ? buffer_size - 1 : 0));
             if (!(shape.minus_one_counts_to_zero && w.value == -1)) w.value = std::clamp(w.value, 0L, most);
             return true;
         }
@@ -336,9 +362,11 @@ class QsciEditor final : public EditorControl {
             if (length < 0 || length >= kLargestBuffer) return false;
             return text_copy(given, l, static_cast<std::size_t>(length) + 1);
         }
-        case Param::Address: return !given.is_text && null_only(given, l);
+        case Param::Address:
+            return !given.is_text && null_only(given, l);
         case Param::Structure:
-        case Param::Document: return false;
+        case Param::Document:
+            return false;
         }
         return false;
     }
@@ -346,7 +374,8 @@ class QsciEditor final : public EditorControl {
     std::int32_t finish(unsigned int message, const MessageShape& shape, Outgoing& w, Outgoing& l) {
         if (message == editor::kRgbaWidthMessage) m_rgba_width = static_cast<int>(w.value);
         if (message == editor::kRgbaHeightMessage) m_rgba_height = static_cast<int>(w.value);
-        const long result = m_widget->SendScintilla(message, static_cast<unsigned long>(w.address()), l.address());
+        const long result =
+            m_widget->SendScintilla(message, static_cast<unsigned long>(w.address()), l.address());
         if (shape.result == Result::Document) {
             // A created document's first reference is the script's.
             return m_documents.number_for(result, *m_widget, message == 2375 ? 1 : 0);
