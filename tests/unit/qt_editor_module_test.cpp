@@ -12,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,13 @@ class EditorModuleTest : public ::testing::Test {
         return editor->send(message, first, second);
     }
     void set_text(std::string_view value) { send(2181, number(0), text(value)); }
+    // The widget that takes the keys: the editor, in the active window.
+    QWidget* focused_editor() {
+        host->activateWindow();
+        QTest::qWaitForWindowActive(host.get(), 1000);
+        editor->take_focus();
+        return QApplication::focusWidget();
+    }
     std::string all_text() {
         const std::int32_t length = send(2183, number(0), number(0));
         return editor->read_text(2182, length + 1, length);
@@ -96,6 +105,7 @@ TEST_F(EditorModuleTest, ComponentIsMappedOnlyOnceTheModuleLoads) {
 
 TEST_F(EditorModuleTest, ReadTextNeverWritesPastTheLength) {
     set_text("hello world");
+    send(2025, number(11), number(0)); // the caret at the end: the current line gives 11
     struct Case {
         std::int64_t message;
         std::int32_t first;
@@ -142,9 +152,9 @@ TEST_F(EditorModuleTest, SendGivesTextsAsPrivateCopiesAndRefusesNumbersForAddres
     EXPECT_EQ(send(2001, number(5), number(0)), 0);
     EXPECT_EQ(all_text(), "hello world");
     // A count larger than the text reads only the text.
-    send(2001, number(1 << 30), text("!!"));
+    send(2282, number(1 << 30), text("!!"));
     EXPECT_EQ(all_text(), "hello world!!");
-    send(2194, number(-1), text("whole")); // -1 counts to the terminating zero: empty target at 0
+    send(2194, number(-1), text("whole")); // -1 counts to the terminating zero; the target is empty at 0
     EXPECT_EQ(all_text(), "wholehello world!!");
     // Records with addresses of their own, and address results, never pass.
     for (const std::int64_t message : {2150, 2151, 2162, 2015}) {
@@ -162,19 +172,29 @@ TEST_F(EditorModuleTest, SendGivesTextsAsPrivateCopiesAndRefusesNumbersForAddres
     EXPECT_EQ(all_text(), "wholehello world!!");
 }
 
-TEST_F(EditorModuleTest, PicturesAndStylesGetCopiesAsLargeAsTheComponentReads) {
-    // A pixmap that is not in the text form would be read as a table of addresses.
+TEST_F(EditorModuleTest, PicturesAreMadeFromTheScriptsBytesAndStylesGetRoomForTheLine) {
+    constexpr std::int64_t kSymbolOf = 2529, kPixmapSymbol = 25, kRgbaSymbol = 30;
+    // This port reads a picture parameter as a toolkit object: a script's bytes never pass as one.
     EXPECT_EQ(send(2049, number(1), text("not a pixmap at all")), 0);
     EXPECT_EQ(send(2049, number(1), number(0)), 0);
-    // A text pixmap whose rows are shorter than it says, and fewer.
+    EXPECT_EQ(send(2049, number(1), number(4096)), 0);
+    EXPECT_NE(send(kSymbolOf, number(1), number(0)), kPixmapSymbol);
+    // A text pixmap whose rows are fewer and shorter than its header says.
     send(2049, number(1),
          text("/* XPM */ static char *x[] = {\"64 64 2 1\", \"a c #000000\", \"b c #FFFFFF\", \"ab\"};"));
-    // RGBA pixels: the component reads width x height x 4 bytes, whatever the text holds.
+    send(2049, number(3),
+         text("/* XPM */ static char *x[] = {\"2 1 2 1\", \"a c #000000\", \"b c #FFFFFF\", \"ab\"};"));
+    EXPECT_EQ(send(kSymbolOf, number(3), number(0)), kPixmapSymbol);
+    // RGBA pixels: width x height x 4 bytes; a shorter text leaves the rest transparent.
     send(2624, number(40), number(0));
     send(2625, number(30), number(0));
     send(2626, number(2), text("abc"));
     send(2627, number(3), text(""));
-    EXPECT_EQ(send(2626, number(2), number(0)), 0);
+    EXPECT_EQ(send(kSymbolOf, number(2), number(0)), kRgbaSymbol);
+    EXPECT_EQ(send(2626, number(4), number(0)), 0);
+    send(2624, number(1 << 30), number(0));
+    EXPECT_EQ(send(2626, number(5), text("abcd")), 0) << "a picture larger than the module takes";
+    EXPECT_NE(send(kSymbolOf, number(5), number(0)), kRgbaSymbol);
     // Styles for margin and annotation text: one byte for each byte of the line's text.
     set_text("one\ntwo");
     send(2530, number(0), text("a rather long margin text"));
@@ -184,17 +204,39 @@ TEST_F(EditorModuleTest, PicturesAndStylesGetCopiesAsLargeAsTheComponentReads) {
     EXPECT_EQ(editor->read_text(2531, 0, 100), "a rather long margin text");
 }
 
-TEST_F(EditorModuleTest, EveryMessageWithNoAddressesOrShortTextsIsSafe) {
+// Each message of the component's range with small numbers and short texts, in a child process of
+// its own (a failed assertion of the component ends the process), from the same start.
+TEST_F(EditorModuleTest, EveryMessageWithSmallNumbersOrShortTextsIsSafe) {
     set_text("line one\nline two\n");
-    for (std::int64_t message = 2000; message <= 4100; ++message) {
-        if (message == 2151 || message == 2179 || message == 2400) continue; // printing, pasting, focus
+    const auto hostile = [this](std::int64_t message) {
         send(message, number(0), number(0));
         send(message, number(1), text("x"));
         send(message, text("k"), text(""));
+        send(message, number(-1), number(7));
         editor->read_text(message, 1, 4);
+    };
+    const auto survives = [](const auto& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                work();
+            } catch (...) {
+                std::_Exit(2);
+            }
+            std::_Exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // Printing, pasting and taking the focus reach outside the editor.
+    const auto skipped = [](std::int64_t message) {
+        return message == 2151 || message == 2179 || message == 2400;
+    };
+    for (std::int64_t message = 2000; message <= 4100; ++message) {
+        if (skipped(message)) continue;
+        EXPECT_TRUE(survives([&] { hostile(message); })) << message;
     }
-    SUCCEED() << "the sanitizer build checks every access";
-    EXPECT_TRUE(editor->alive());
 }
 
 TEST_F(EditorModuleTest, DocumentsGoThroughNumbersTheModuleIssued) {
@@ -249,9 +291,7 @@ TEST_F(EditorModuleTest, ADroppedEditorStaysButReportsNothing) {
 }
 
 TEST_F(EditorModuleTest, TypingReportsEachCharacter) {
-    host->activateWindow();
-    editor->take_focus();
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = focused_editor();
     ASSERT_NE(target, nullptr);
     QTest::keyClicks(target, "hi!");
     EXPECT_EQ(all_text(), "hi!");
@@ -260,8 +300,7 @@ TEST_F(EditorModuleTest, TypingReportsEachCharacter) {
 }
 
 TEST_F(EditorModuleTest, NavigationKeysMoveTheCaretNotTheFocus) {
-    host->activateWindow();
-    editor->take_focus();
+    ASSERT_NE(focused_editor(), nullptr);
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -269,7 +308,7 @@ TEST_F(EditorModuleTest, NavigationKeysMoveTheCaretNotTheFocus) {
         std::int32_t caret;
         std::int32_t anchor;
     };
-    // "alpha beta\ngamma delta\n"; positions: beta 6, line 2 at 11, delta 17.
+    // "aaaaa bbbb\naaaaa cccc\n": the second word at 6, line 2 at 11 (same columns, same x).
     const Case cases[] = {
         {Qt::Key_Right, Qt::NoModifier, 0, 1, 1},
         {Qt::Key_Right, Qt::ShiftModifier, 0, 1, 0},
@@ -287,9 +326,10 @@ TEST_F(EditorModuleTest, NavigationKeysMoveTheCaretNotTheFocus) {
         {Qt::Key_Up, Qt::ControlModifier, 13, 13, 13},
     };
     for (const Case& c : cases) {
-        set_text("alpha beta\ngamma delta\n");
+        set_text("aaaaa bbbb\naaaaa cccc\n");
         send(2025, number(c.start), number(0)); // go to the position
-        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        send(2399, number(0), number(0));       // and take its column for moves up and down
+        QTest::keyClick(focused_editor(), c.key, c.modifiers);
         EXPECT_EQ(send(2008, number(0), number(0)), c.caret)
             << c.key << " " << c.modifiers << " from " << c.start;
         EXPECT_EQ(send(2009, number(0), number(0)), c.anchor)
@@ -297,11 +337,11 @@ TEST_F(EditorModuleTest, NavigationKeysMoveTheCaretNotTheFocus) {
     }
     set_text("x");
     send(2025, number(0), number(0));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(focused_editor(), Qt::Key_Tab);
     EXPECT_EQ(all_text(), "\tx");
     EXPECT_TRUE(editor->has_focus()) << "Tab stays in the editor";
-    send(2160, number(0), number(2)); // select the line: Shift+Tab takes its indentation back
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    send(2025, number(1), number(0)); // in the indentation: Shift+Tab takes it back
+    QTest::keyClick(focused_editor(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(all_text(), "x");
     EXPECT_TRUE(editor->has_focus());
 }

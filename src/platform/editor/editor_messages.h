@@ -15,8 +15,8 @@ enum class Param : std::uint8_t {
     CountedText,    // a text the component reads as many bytes of as the other parameter says
     OutText,        // a buffer the component writes as many bytes into as the other parameter says
     QueriedOutText, // a buffer the component fills; a null address asks for the size it needs
-    Pixmap,         // a picture in the XPM text form
-    RgbaPixels,     // width x height x 4 bytes, the size set by earlier messages
+    Pixmap,         // a picture: this port takes a QPixmap, made from a text in the XPM form
+    RgbaPixels,     // a picture: this port takes a QImage, made from width x height x 4 bytes
     LineStyles,     // one byte for each byte of a line's margin or annotation text
     Structure,      // a record with addresses of its own: never from a script
     Address,        // an address inside the component: never from a script

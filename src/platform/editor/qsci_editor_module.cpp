@@ -2,8 +2,10 @@
 // the only code that links the component; the platform layer loads it when the first editor is made.
 #include <Qsci/qsciscintillabase.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -128,27 +130,15 @@ struct Outgoing {
     long value = 0;
     std::string copy;
     bool is_copy = false;
+    // A picture the component takes as an object of the toolkit's, made from the script's bytes.
+    std::optional<QPixmap> pixmap;
+    std::optional<QImage> image;
     long address() {
+        if (pixmap) return static_cast<long>(reinterpret_cast<std::intptr_t>(&*pixmap));
+        if (image) return static_cast<long>(reinterpret_cast<std::intptr_t>(&*image));
         return is_copy ? static_cast<long>(reinterpret_cast<std::intptr_t>(copy.data())) : value;
     }
 };
-
-// The header's first quoted line gives width, height, colours and characters per pixel; the component
-// reads up to a row's width past the start of any line, so the copy gets that much room behind it.
-bool pixmap_room(std::string_view text, std::size_t& room) {
-    constexpr std::string_view kPixmapStart = "/* XPM */";
-    if (text.substr(0, kPixmapStart.size()) != kPixmapStart) return false;
-    const std::size_t quote = text.find('"');
-    if (quote == std::string_view::npos) return false;
-    const std::string header(text.substr(quote + 1, 64));
-    long width = 0, height = 0, colours = 0, per_pixel = 0;
-    if (std::sscanf(header.c_str(), "%ld %ld %ld %ld", &width, &height, &colours, &per_pixel) != 4)
-        return false;
-    if (width < 0 || height < 0 || colours < 0 || per_pixel < 0 || width > 4096 || per_pixel > 16)
-        return false;
-    room = static_cast<std::size_t>(width * per_pixel) + 64;
-    return true;
-}
 
 class QsciEditor final : public EditorControl {
   public:
@@ -180,8 +170,27 @@ class QsciEditor final : public EditorControl {
 
     bool has_focus() const override { return !m_widget.isNull() && m_widget->hasFocus(); }
 
+    // The component throws for some numbers (a negative size); such a message gives 0 or no text.
     std::int32_t send(std::int64_t message, const EditorParameter& first,
                       const EditorParameter& second) override {
+        try {
+            return send_checked(message, first, second);
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    std::string read_text(std::int64_t message, std::int32_t first, std::int32_t length) override {
+        try {
+            return read_checked(message, first, length);
+        } catch (...) {
+            return {};
+        }
+    }
+
+  private:
+    std::int32_t send_checked(std::int64_t message, const EditorParameter& first,
+                              const EditorParameter& second) {
         if (m_widget.isNull()) return 0;
         const std::optional<MessageShape> shape = editor::message_shape(message);
         if (!shape || shape->result == Result::Address) return 0;
@@ -193,7 +202,7 @@ class QsciEditor final : public EditorControl {
         return finish(static_cast<unsigned int>(message), *shape, w, l);
     }
 
-    std::string read_text(std::int64_t message, std::int32_t first, std::int32_t length) override {
+    std::string read_checked(std::int64_t message, std::int32_t first, std::int32_t length) {
         if (m_widget.isNull() || length < 1) return {};
         const std::optional<MessageShape> shape = editor::message_shape(message);
         if (!shape || shape->result != Result::Number || shape->first != Param::Number) return {};
@@ -214,6 +223,7 @@ class QsciEditor final : public EditorControl {
         default:
             return {};
         }
+        if (!safe_now(id, w)) return {};
         const long written =
             m_widget->SendScintilla(id, static_cast<unsigned long>(w.address()), l.address());
         if (!l.is_copy || written <= 0) return {};
@@ -222,7 +232,6 @@ class QsciEditor final : public EditorControl {
         return std::string(text.substr(0, text.find('\0')));
     }
 
-  private:
     template <typename... Args>
     void report(void (QsciScintillaBase::*signal)(Args...), int code, EditorEvents& events) {
         QObject::connect(m_widget.data(), signal, m_receiver.get(),
@@ -344,16 +353,33 @@ class QsciEditor final : public EditorControl {
             if (needed < 0 || needed >= kLargestBuffer) return false;
             return text_copy(given, l, std::max(buffer_size, static_cast<std::size_t>(needed) + 1));
         }
+        // This port takes pictures as toolkit objects: a pixmap from a text in the XPM form, an RGBA
+        // image of the size set before from as many bytes (missing ones are transparent).
         case Param::Pixmap: {
-            std::size_t room = 0;
-            if (!given.is_text || !pixmap_room(given.text, room)) return false;
-            return text_copy(given, l, given.text.size() + room);
+            if (!given.is_text || given.text.size() > static_cast<std::size_t>(kLargestBuffer)) return false;
+            QPixmap pixmap;
+            const auto* bytes = reinterpret_cast<const uchar*>(given.text.data());
+            if (!pixmap.loadFromData(bytes, static_cast<uint>(given.text.size()), "XPM")) return false;
+            l.pixmap = std::move(pixmap);
+            return true;
         }
         case Param::RgbaPixels: {
-            if (!given.is_text || m_rgba_width < 0 || m_rgba_height < 0) return false;
+            if (!given.is_text || m_rgba_width < 1 || m_rgba_height < 1) return false;
             const long long bytes = static_cast<long long>(m_rgba_width) * m_rgba_height * 4;
             if (bytes > kLargestBuffer) return false;
-            return text_copy(given, l, static_cast<std::size_t>(bytes) + 1);
+            QImage image(m_rgba_width, m_rgba_height, QImage::Format_RGBA8888);
+            if (image.isNull()) return false;
+            image.fill(Qt::transparent);
+            for (int row = 0; row < m_rgba_height; ++row) {
+                const std::size_t from =
+                    static_cast<std::size_t>(row) * static_cast<std::size_t>(m_rgba_width) * 4;
+                if (from >= given.text.size()) break;
+                const std::size_t count =
+                    std::min(given.text.size() - from, static_cast<std::size_t>(m_rgba_width) * 4);
+                std::memcpy(image.scanLine(row), given.text.data() + from, count);
+            }
+            l.image = std::move(image);
+            return true;
         }
         case Param::LineStyles: {
             if (!given.is_text) return false;
@@ -371,7 +397,61 @@ class QsciEditor final : public EditorControl {
         return false;
     }
 
+    // The component stops the whole process (a failed assertion) for some numbers a script may well
+    // give, or in some states: such a message is held to what the document allows, or not sent.
+    bool safe_now(unsigned int message, Outgoing& w) {
+        constexpr unsigned int kSetStyling = 2033, kSetStylingEx = 2073, kGetLength = 2006, kEndStyled = 2028;
+        constexpr unsigned int kBeginUndo = 2078, kEndUndo = 2079, kAutoCompletionActive = 2102;
+        constexpr unsigned int kAutoComplete = 2104, kAutoSelect = 2108, kScrollWidth = 2274,
+                               kWrapCount = 2235;
+        constexpr unsigned int kLineCount = 2154, kMainSelection = 2574, kSelections = 2570;
+        switch (message) {
+        case kSetStyling:
+        case kSetStylingEx: {
+            const long room = m_widget->SendScintilla(kGetLength) - m_widget->SendScintilla(kEndStyled);
+            w.value = std::clamp(w.value, 0L, std::max(room, 0L));
+            return true;
+        }
+        case kBeginUndo:
+            ++m_undo_depth;
+            return true;
+        case kEndUndo:
+            if (m_undo_depth < 1) return false;
+            --m_undo_depth;
+            return true;
+        case kAutoComplete:
+        case kAutoSelect:
+            return m_widget->SendScintilla(kAutoCompletionActive) != 0;
+        case kScrollWidth:
+            w.value = std::max(w.value, 1L);
+            return true;
+        case kWrapCount:
+            return w.value >= 0 && w.value < m_widget->SendScintilla(kLineCount);
+        case 2100: // auto-completion list: the typed part before the caret
+            return w.value >= 0 && w.value <= m_widget->SendScintilla(2008);
+        case kMainSelection:
+            return w.value >= 0 && w.value < m_widget->SendScintilla(kSelections);
+        default:
+            break;
+        }
+        // Line numbers, sizes and settings the component asserts are in range.
+        struct Range {
+            unsigned int message;
+            long lowest;
+            long highest;
+        };
+        constexpr long kAny = std::numeric_limits<long>::max();
+        constexpr Range kFirstInRange[] = {
+            {2092, 0, kAny}, {2277, 0, 1},    {2375, 0, kAny}, {2446, 0, kAny}, {2458, 0, 2},
+            {2514, 0, kAny}, {2532, 0, kAny}, {2542, 0, kAny}, {2676, 0, kAny}, {2714, 0, kAny},
+        };
+        for (const Range& range : kFirstInRange)
+            if (range.message == message) return w.value >= range.lowest && w.value <= range.highest;
+        return true;
+    }
+
     std::int32_t finish(unsigned int message, const MessageShape& shape, Outgoing& w, Outgoing& l) {
+        if (!safe_now(message, w)) return 0;
         if (message == editor::kRgbaWidthMessage) m_rgba_width = static_cast<int>(w.value);
         if (message == editor::kRgbaHeightMessage) m_rgba_height = static_cast<int>(w.value);
         const long result =
@@ -409,6 +489,7 @@ class QsciEditor final : public EditorControl {
     std::unique_ptr<QObject> m_receiver; // the notifications' and key filter's owner
     NavigationKeys* m_keys = nullptr;
     Documents& m_documents;
+    int m_undo_depth = 0; // undo groups the script opened and has not closed
     int m_rgba_width = 0;
     int m_rgba_height = 0;
 };
