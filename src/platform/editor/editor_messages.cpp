@@ -4,7 +4,7 @@
 // description: every message whose parameter or result type there is string, stringresult, cells,
 // textrange, findtext, formatrange or pointer is listed; all others take numbers only. Which message
 // numbers exist at all is generated at build time from the installed qsciscintillabase.h
-// (editor_known_messages.inc), so a number the component does not know is never sent. The pictures
+// (platform/editor/editor_known_messages.inc in the build tree), so a number the component does not know is never sent. The pictures
 // follow the installed header's own notes: this port takes them as QPixmap and QImage objects.
 #include "platform/editor/editor_messages.h"
 
@@ -17,7 +17,7 @@ namespace rova::platform::editor {
 namespace {
 
 constexpr std::int32_t kKnownMessages[] = {
-#include "editor_known_messages.inc"
+#include "platform/editor/editor_known_messages.inc"
 };
 
 struct Entry {
