@@ -22,7 +22,7 @@ stop_engine() {
 
 object plain <<'Z'
 event.load()
-  system.message("ready "sci.5.sendmessage(2183)" ["sci.5.getstring(2182, 10, 10)"]")
+  system.message("ready "sci.5.sendmessage(2183)" <"sci.5.getstring(2182, 10, 10)">")
   doevent.wait(60000)
 event.end()
 Z
@@ -39,7 +39,7 @@ event.sci:notify()
 event.end()
 Z
 
-if start_engine plain "ready 0 []"; then
+if start_engine plain "ready 0 <>"; then
   grep -q libqscintilla2 "/proc/$ENGINE_PID/maps" && fail "an object without an editor maps the editing component"
   grep -q librova_editor "/proc/$ENGINE_PID/maps" && fail "an object without an editor maps the editor module"
   stop_engine
