@@ -1,5 +1,6 @@
 // The bare Qt program bench/editor.sh measures the editor against: one QsciScintillaBase, filled from a
-// file in chunks of 2 MiB (as an object must, a statement holding less) and read back whole.
+// file in chunks of 2 MiB and read back in pieces of 2 MiB through the target range, as an object does
+// (a statement holds about 2.5 MB).
 // usage: bare_qsci_text FILE CHUNKS (0 chunks: start, show and end only)
 #include <Qsci/qsciscintillabase.h>
 
@@ -25,11 +26,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < chunks; ++i)
             editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, chunk.size(), chunk.data());
         const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
-        std::string back(static_cast<std::size_t>(length) + 1, '\0');
-        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                             back.data());
-        back.resize(static_cast<std::size_t>(length));
-        std::printf("%ld\n", length);
+        long read = 0;
+        for (int i = 0; i < chunks; ++i) {
+            const unsigned long from = static_cast<unsigned long>(i) * chunk.size();
+            editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, from, static_cast<long>(from + chunk.size()));
+            std::string back(chunk.size() + 1, '\0');
+            read += editor.SendScintilla(QsciScintillaBase::SCI_GETTARGETTEXT, 0UL, back.data());
+        }
+        std::printf("%ld %ld\n", length, read);
         app.quit();
     });
     return app.exec();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The editor control against a bare Qt program with one QsciScintillaBase, in one Xvfb display, one run:
-#   text:  10 MiB put into an editor in 2 MiB appends and read back whole: wall time and peak resident
+#   text:  10 MiB put into an editor in 2 MiB appends and read back in 2 MiB pieces (a statement holds
+#          about 2.5 MB, so an object reads a large text through the target range): wall time and peak resident
 #          memory of the whole run, and of the same run without the text (start, show, end), so the
 #          text's own share shows as the difference;
 #   idle:  CPU time (user + system) over IDLE_SECONDS of an object whose focused editor blinks its caret
@@ -27,7 +28,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 
 # 2 MiB of printable lines; five of them make 10 MiB.
 chunk="$work/chunk.txt"
-head -c 1572864 /dev/urandom | base64 -w 79 | head -c 2097152 > "$chunk"
+head -c 1600000 /dev/urandom | base64 -w 79 > "$work/lines.txt"
+head -c 2097152 "$work/lines.txt" > "$chunk"
 
 package() { # NAME CHUNKS
   mkdir -p "$work/$1"
@@ -35,12 +37,18 @@ package() { # NAME CHUNKS
 event.load()
   &made=sci.0.create(main, 0, 0, 300, 200)
   &chunk=disk.file.load("$chunk")
-  for(&i,1,$2)
+  for(&i,0,$2)
     sci.0.sendmessage.ns(2282, 2097152, &chunk)
   for.next()
-  &n=sci.0.sendmessage(2183)
-  &back=sci.0.getstring(2182, s(&n+1), &n)
-  system.message(&n)
+  &read=0
+  for(&i,0,$2)
+    &from=s(&i*2097152)
+    &to=s(&from+2097152)
+    sci.0.sendmessage(2686, &from, &to)
+    &back=sci.0.getstring(2687, 0, 2097152)
+    &read=s(&read+str.len(&back))
+  for.next()
+  system.message(sci.0.sendmessage(2183)" "&read)
   app.close()
 event.end()
 Z
@@ -48,18 +56,21 @@ Z
 }
 
 measure() { # LABEL COMMAND...: prints wall seconds and peak resident KiB
+  local label="$1"
+  shift
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out" 2>/dev/null
   read -r seconds kib < "$work/time"
-  printf '%-32s %8s s %9s KiB   (printed %s)\n' "$1" "$seconds" "$kib" "$(tr -d '\n' < "$work/out")"
+  printf '%-32s %8s s %9s KiB   (printed %s)\n' "$label" "$seconds" "$kib" "$(tr -d '\n' < "$work/out")"
 }
 
 package text 5
 package empty 0
 echo "== 10 MiB into an editor and back (one run each)"
-measure "bare QsciScintillaBase, text" "$bin/bare_qsci_text" "$chunk" 5
-measure "bare QsciScintillaBase, no text" "$bin/bare_qsci_text" "$chunk" 0
-measure "engine, text" "$bin/rovavudar" "$work/text.vop"
-measure "engine, no text" "$bin/rovavudar" "$work/empty.vop"
+# Both on Qt's offscreen platform: the engine prints through its headless boxes.
+measure "bare QsciScintillaBase, text" env QT_QPA_PLATFORM=offscreen "$bin/bare_qsci_text" "$chunk" 5
+measure "bare QsciScintillaBase, no text" env QT_QPA_PLATFORM=offscreen "$bin/bare_qsci_text" "$chunk" 0
+measure "engine, text" "$bin/rovavudar" --headless "$work/text.vop"
+measure "engine, no text" "$bin/rovavudar" --headless "$work/empty.vop"
 
 idle_object() { # NAME WITH_EDITOR
   mkdir -p "$work/$1"
