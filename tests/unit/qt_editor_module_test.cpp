@@ -52,6 +52,7 @@ class EditorModuleTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         mapped_before_load = maps_component();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1); // no display needed, whatever the caller has
         static int argc = 1;
         static char name[] = "qt_editor_module_test";
         static char* argv[] = {name, nullptr};
