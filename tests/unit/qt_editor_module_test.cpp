@@ -82,7 +82,7 @@ class EditorModuleTest : public ::testing::Test {
     // The widget that takes the keys: the editor, in the active window.
     QWidget* focused_editor() {
         host->activateWindow();
-        QTest::qWaitForWindowActive(host.get(), 1000);
+        (void)QTest::qWaitForWindowActive(host.get(), 1000); // offscreen windows may never be active
         editor->take_focus();
         return QApplication::focusWidget();
     }
