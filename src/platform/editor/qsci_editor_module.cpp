@@ -2,6 +2,7 @@
 // the only code that links the component; the platform layer loads it when the first editor is made.
 #include <Qsci/qsciscintillabase.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QObject>
@@ -46,6 +47,17 @@ constexpr int kLineScroll = 2168;
 // release what it holds.
 class Documents {
   public:
+    Documents() = default;
+    Documents(const Documents&) = delete;
+    Documents& operator=(const Documents&) = delete;
+    // The module's own references go with it; editors that still show a document hold theirs.
+    ~Documents() {
+        if (m_entries.empty() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+        QsciScintillaBase releaser;
+        for (const Entry& entry : m_entries)
+            releaser.SendScintilla(2377, 0UL, entry.address);
+    }
+
     // 0 when the table is full.
     std::int32_t number_for(long address, QsciScintillaBase& via, int script_references) {
         if (address == 0) return 0;
