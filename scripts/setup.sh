@@ -16,6 +16,7 @@ packages=(
   python3-pyftpdlib openssl iproute2 util-linux curl
   imagemagick xclip python3-pil
   picom trayer python3-xlib
+  libqscintilla2-qt6-dev
 )
 
 missing=()

@@ -39,6 +39,7 @@ TextResult disk_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
+TextResult sci_domain(Engine& engine);
 TextResult inputbox_domain(Engine& engine);
 TextResult treeview_domain(Engine& engine);
 

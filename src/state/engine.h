@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "state/controls_state.h"
 #include "state/disk_state.h"
+#include "state/editor_state.h"
 #include "state/extern_state.h"
 #include "state/image_store.h"
 #include "state/keyboard_state.h"
@@ -49,6 +50,7 @@ class Engine : public Runtime {
     MouseState mouse;
     ExternState extern_messages;
     DiskState disk;
+    EditorState editors;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;
