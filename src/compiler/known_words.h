@@ -11,9 +11,10 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",    "?",    "for",    "if",  "doevent", "event",  "function", "return", "while",    "time", "num",
-    "draw", "var",  "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "disk",
-    "http", "inet", "sound",  "udp", "ftp",     "extern", "app",      "system", "vop",      "anim", "reg",
+    "s",      "?",        "for",  "if",     "doevent", "event", "function", "return",   "while",
+    "time",   "num",      "draw", "var",    "window",  "str",   "mouse",    "rs232",    "robot",
+    "screen", "keyboard", "path", "menu",   "disk",    "http",  "inet",     "sound",    "udp",
+    "ftp",    "extern",   "app",  "system", "vop",     "anim",  "reg",      "shortcut",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -128,6 +129,7 @@ inline constexpr std::string_view kEventNames[] = {
     "window:move",
     "window:moved",
     "window:timer",
+    "menu:click",
     "udp:datareceived",
     "udp:datasend",
     "udp:invalidhost",

@@ -6,6 +6,7 @@
 #include "picture/surface.h"
 #include "platform/desktop.h"
 #include "platform/io_watch.h"
+#include "platform/menus.h"
 #include "platform/surface_painter.h"
 
 #include <cstdint>
@@ -217,6 +218,8 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // A menu for bars and pop-ups (platform/menus.h); none where no window system runs.
+    virtual std::unique_ptr<Menu> create_menu(MenuEvents& /*events*/) { return nullptr; }
     // A watch for sockets that is served by this loop (the network transfers and datagrams).
     virtual std::unique_ptr<IoWatch> create_io_watch() { return make_poll_io_watch(); }
     // Draws shapes and text on surfaces; none where no window system runs.

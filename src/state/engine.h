@@ -15,6 +15,7 @@
 #include "state/extern_state.h"
 #include "state/image_store.h"
 #include "state/keyboard_state.h"
+#include "state/menu_table.h"
 #include "state/mouse_state.h"
 #include "state/net_state.h"
 #include "state/sound_state.h"
@@ -40,6 +41,7 @@ class Engine : public Runtime {
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
     WindowTable window_table;
+    MenuTable menus; // after the window table: menus go before the forms that show their bars
     ImageStore images;
     KeyboardState keyboard;
     SoundState sound;
