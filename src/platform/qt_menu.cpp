@@ -25,7 +25,9 @@ class BarFitter final : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == m_bar.parentWidget()) fit(*m_bar.parentWidget());
+        // A hidden form hears of a new size only once it is shown.
+        const bool sized = event->type() == QEvent::Resize || event->type() == QEvent::Show;
+        if (sized && watched == m_bar.parentWidget()) fit(*m_bar.parentWidget());
         return false;
     }
 

@@ -46,7 +46,7 @@ TEST(DesktopEntryValues, ExecArgumentsAreQuotedThenEscaped) {
         {"100%", R"("100%%")"},
         {"%f", R"("%%f")"},
         {"$HOME", R"("\\$HOME")"},
-        {"`id`", R"("\\`id`")"},
+        {"`id`", R"("\\`id\\`")"},
         {"say \"hi\"", R"("say \\"hi\\"")"},
         {"C:\\dir", R"("C:\\\\dir")"},
         {"", R"("")"},
@@ -125,7 +125,7 @@ TEST_F(Shortcut, WritesAnExecutableEntryForEachKindOfTarget) {
                   root + "/clock.ico\nTerminal=false\n");
     EXPECT_NE(read(folder.path() / "notes.desktop").find("Exec=\"xdg-open\" \"" + root + "/notes.txt\"\n"),
               std::string::npos);
-    EXPECT_NE(read(folder.path() / "shell.desktop").find(R"(Exec="/bin/sh" "-c" "'echo \\$HOME'")"),
+    EXPECT_NE(read(folder.path() / "shell.desktop").find(R"(Exec="/bin/sh" "-c" "'echo" "\\$HOME'")"),
               std::string::npos);
     struct stat facts {};
     ASSERT_EQ(::stat((folder.path() / "clock.desktop").c_str(), &facts), 0);

@@ -142,7 +142,9 @@ TEST_F(QtMenuTest, ABarFollowsItsFormAndItsMenu) {
     EXPECT_EQ(bar->actions().at(0)->text(), "File");
     EXPECT_EQ(bar->actions().at(0)->menu()->actions().at(0)->text(), "Open");
     EXPECT_EQ(bar->width(), 300);
+    form->show();
     form->resize_to(420, 200);
+    QApplication::processEvents();
     EXPECT_EQ(bar->width(), 420);
 
     menu->set_mark(1, true, true);
@@ -174,6 +176,20 @@ TEST_F(QtMenuTest, MenusAndFormsMayGoInEitherOrder) {
     menu->show_as_bar(*form);
     menu.reset(); // the bar goes with its menu
     EXPECT_EQ(dynamic_cast<QWidget*>(form.get())->findChild<QMenuBar*>(), nullptr);
+}
+
+TEST_F(QtMenuTest, ASubMenuMayGoBeforeTheMenuThatOpensIt) {
+    auto form = platform->create_form(quiet);
+    auto submenu = open_menu();
+    submenu->add_text("Inner");
+    auto menu = open_menu();
+    menu->add_submenu("Outer", *submenu);
+    menu->show_as_bar(*form);
+    submenu.reset();
+    auto* bar = dynamic_cast<QWidget*>(form.get())->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions().at(0)->menu(), nullptr);
+    menu.reset();
 }
 
 TEST_F(QtMenuTest, AHeadlessPopUpReturnsAtOnce) {

@@ -91,6 +91,7 @@ TextResult create(Engine& engine) {
 
 TextResult shortcut_domain(Engine& engine) {
     const std::string_view word = engine.keyword(2);
+    if (!engine.keyword(3).empty()) return unknown_command(engine);
     for (const EngineWord& entry : kWords) {
         if (entry.keyword == word) return entry.handler(engine);
     }

@@ -181,6 +181,9 @@ TextResult set(Engine& engine) {
 
 TextResult menu_domain(Engine& engine) {
     const std::string_view word = engine.keyword(2);
+    // Only `popup`, `item` and `add` take a third word; each checks its own.
+    const bool takes_third = word == "popup" || word == "item" || word == "add";
+    if (!takes_third && !engine.keyword(3).empty()) return unknown_command(engine);
     for (const EngineWord& entry : kWords) {
         if (entry.keyword == word) return entry.handler(engine);
     }
