@@ -26,8 +26,8 @@ echo "no program" >"$SCRATCH/document.txt"
 
 cat >"$SCRATCH/maker/identity.z" <<'Z'
 event.load()
-  &q=num.char(34)
-  &nl=num.char(10)
+  &q=str.char(34)
+  &nl=str.char(10)
   &dir=app.getparam(1)
   shortcut.create(&dir"/links/hostile.lnk", &dir"/record", "line one"&nl"Exec=evil", "", "$HOME 100% %f "&q"a b"&q" ;touch `id` back\slash "&q"say \"&q"hi\"&q&q)
   shortcut.create(&dir"/links/package.LNK", &dir"/echo.vop", "runs in the engine", "", &dir"/from-package $HOME ;x")
