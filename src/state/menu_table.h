@@ -35,7 +35,7 @@ struct MenuNode {
     int slot = -1; // the slot that names it; -1 once another menu took the slot
     std::vector<MenuItem> items;
     std::vector<int> bar_of; // the windows that show it as their bar
-    // Declared after the items: the platform menu goes first, and its events with it.
+    // Declared last: the platform menu goes first, before the events it reports to.
     std::unique_ptr<platform::MenuEvents> events;
     std::unique_ptr<platform::Menu> shown; // none without a window system
 };

@@ -151,8 +151,8 @@ TEST_F(MenuTableTest, EnabledStatesAndWhatTheyShow) {
 }
 
 TEST_F(MenuTableTest, EmptyIdsAndSubMenuNumbersTakeOne) {
-    run_all({"menu.popup.create(1)", "menu.create(2)", "menu.add.item(2, , Item)", "menu.add.popup(2, , \"Sub\")",
-             "menu.add.separator(2)"});
+    run_all({"menu.popup.create(1)", "menu.create(2)", "menu.add.item(2, , Item)",
+             "menu.add.popup(2, , \"Sub\")", "menu.add.separator(2)"});
     const MenuNode& bar = *engine().menus.at(2);
     ASSERT_EQ(bar.items.size(), 3u);
     EXPECT_EQ(bar.items[0].id, 1);

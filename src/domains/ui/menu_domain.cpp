@@ -30,10 +30,10 @@ MenuNode* menu_arg(Engine& engine, int n, std::int32_t fallback = 0) {
     return engine.menus.at(int_arg(engine, n, fallback));
 }
 
-platform::MenuAlign alignment(std::string_view word, std::string_view start, std::string_view end) {
+// `center`, the end word (`right`, `bottom`), or the start for any other word.
+platform::MenuAlign alignment(std::string_view word, std::string_view end) {
     if (word == "center") return platform::MenuAlign::Center;
     if (word == end) return platform::MenuAlign::End;
-    (void)start; // the default: any other word, the start word included
     return platform::MenuAlign::Start;
 }
 
@@ -51,9 +51,8 @@ TextResult show_popup(Engine& engine) {
     platform::Form* owner =
         engine.window_table.exists(window) ? engine.window_table.slots[window].form.get() : nullptr;
     // The animation word (argument 7) is left to the window system's own style.
-    menu->shown->pop_up(int_arg(engine, 3, 0), int_arg(engine, 4, 0),
-                        alignment(engine.argument(5), "left", "right"),
-                        alignment(engine.argument(6), "top", "bottom"), owner);
+    menu->shown->pop_up(int_arg(engine, 3, 0), int_arg(engine, 4, 0), alignment(engine.argument(5), "right"),
+                        alignment(engine.argument(6), "bottom"), owner);
     return std::nullopt;
 }
 

@@ -38,7 +38,8 @@ ItemPlace find_item(MenuNode& menu, std::int32_t id);
 // Shows the item's mark and state as the engine keeps them.
 void show_item_state(MenuNode& menu, int position);
 
-// Makes the menu window w's bar; none takes the bar away. The window must exist.
+// Makes the menu window w's bar; none takes the bar away. The window must exist. A bar taken away
+// that no slot names, no other window shows and no menu holds is destroyed.
 void set_window_bar(Engine& engine, int window, MenuNode* menu);
 
 // A window is going: its bar goes with it, destroyed unless another window shows it or a menu holds it.
