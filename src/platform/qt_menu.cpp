@@ -130,10 +130,7 @@ class QtMenu final : public Menu {
     void remove_bar(Form& form) override {
         auto* widget = dynamic_cast<QWidget*>(&form);
         for (QPointer<QMenuBar>& bar : m_bars) {
-            if (bar && bar->parentWidget() == widget) {
-                widget->removeEventFilter(bar->findChild<BarFitter*>());
-                delete bar.data();
-            }
+            if (bar && bar->parentWidget() == widget) delete bar.data(); // its fitter goes with it
         }
         std::erase_if(m_bars, [](const QPointer<QMenuBar>& bar) { return bar.isNull(); });
     }
