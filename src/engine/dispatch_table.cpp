@@ -49,6 +49,8 @@ constexpr DomainEntry kDomains[] = {
     {"anim", engine_word<anim_domain>},
     {"reg", engine_word<reg_domain>},
     {"shortcut", engine_word<shortcut_domain>},
+    {"inputbox", engine_word<inputbox_domain>},
+    {"treeview", engine_word<treeview_domain>},
 };
 
 } // namespace

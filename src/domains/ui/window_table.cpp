@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domains/ui/controls.h"
 #include "domains/ui/menus.h"
 #include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
@@ -170,6 +171,7 @@ void unload_window(Engine& engine, int index) {
     WindowRecord& record = table.slots[index];
     record.form->hide();
     release_window_menus(engine, index);
+    release_window_controls(engine, index);
     release_window_canvas(engine, index);
     engine.windows.names[index].clear();
     record.form->set_window_timer(0);
