@@ -5,10 +5,11 @@
 
 #include "base/utf8.h"
 #include "domains/disk/desktop_entry.h"
-#include "domains/disk/disk_parts.h"
+#include "domains/domain_handlers.h"
 #include "platform/disk_files.h"
 #include "platform/user_folders.h"
 #include "script/interpreter.h"
+#include "services/system_path.h"
 #include "state/engine.h"
 
 namespace rova {
@@ -33,7 +34,7 @@ std::size_t characters(std::string_view text) {
 }
 
 std::string absolute_path(const Engine& engine, std::string_view text) {
-    const std::string path = disk_words::system_path(engine, text);
+    const std::string path = system_path(engine, text);
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
