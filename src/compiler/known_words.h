@@ -11,10 +11,10 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",      "?",        "for",  "if",     "doevent", "event", "function", "return",   "while",
-    "time",   "num",      "draw", "var",    "window",  "str",   "mouse",    "rs232",    "robot",
-    "screen", "keyboard", "path", "sci",    "disk",    "http",  "inet",     "sound",    "udp",
-    "ftp",    "extern",   "app",  "system", "vop",     "anim",  "reg",      "inputbox", "treeview",
+    "s", "?", "for", "if", "doevent", "event", "function", "return", "while", "time", "num", "draw",
+    "var", "window", "str", "mouse", "rs232", "robot", "screen", "keyboard", "path", "sci", "menu",
+    "disk", "http", "inet", "sound", "udp", "ftp", "extern", "app", "system", "vop", "anim", "reg",
+    "shortcut", "inputbox", "treeview",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -130,6 +130,7 @@ inline constexpr std::string_view kEventNames[] = {
     "window:move",
     "window:moved",
     "window:timer",
+    "menu:click",
     "udp:datareceived",
     "udp:datasend",
     "udp:invalidhost",

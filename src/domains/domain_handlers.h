@@ -35,6 +35,8 @@ TextResult mouse_domain(Engine& engine);
 TextResult extern_domain(Engine& engine);
 TextResult draw_domain(Engine& engine);
 TextResult anim_domain(Engine& engine);
+TextResult menu_domain(Engine& engine);
+TextResult shortcut_domain(Engine& engine);
 TextResult disk_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);

@@ -7,6 +7,7 @@
 #include "picture/window_outline.h"
 #include "platform/desktop.h"
 #include "platform/io_watch.h"
+#include "platform/menus.h"
 #include "platform/surface_painter.h"
 
 #include <cstdint>
@@ -262,6 +263,8 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // A menu for bars and pop-ups (platform/menus.h); none where no window system runs.
+    virtual std::unique_ptr<Menu> create_menu(MenuEvents& /*events*/) { return nullptr; }
     // The tree view and the input box of a form, hidden; none where the platform has no controls. The
     // control belongs to the form and goes with it; `events` must outlive it or be detached first.
     virtual TreeView* create_tree_view(Form& /*form*/, TreeViewEvents& /*events*/) { return nullptr; }

@@ -23,6 +23,7 @@
 #include "platform/qt_external_windows.h"
 #include "platform/qt_form.h"
 #include "platform/qt_io_watch.h"
+#include "platform/qt_menu.h"
 #include "platform/qt_screen.h"
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
@@ -149,6 +150,13 @@ class QtPlatform final : public Platform {
     }
 
     std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }
+
+    std::unique_ptr<Menu> create_menu(MenuEvents& events) override {
+        // A pop-up nobody can see returns at once. A headless run on a real display still shows
+        // its menus: a person (or a test driving the pointer) can use them there.
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        return make_qt_menu(events, m_display_lost || offscreen);
+    }
 
     Desktop& desktop() override { return m_desktop; }
     SurfacePainter* painter() override { return &m_painter; }

@@ -17,6 +17,7 @@
 #include "state/extern_state.h"
 #include "state/image_store.h"
 #include "state/keyboard_state.h"
+#include "state/menu_table.h"
 #include "state/mouse_state.h"
 #include "state/net_state.h"
 #include "state/sound_state.h"
@@ -43,6 +44,7 @@ class Engine : public Runtime {
     AppState app;
     ControlsState controls; // before the window table: its reporters outlive every form
     WindowTable window_table;
+    MenuTable menus; // after the window table: menus go before the forms that show their bars
     ImageStore images;
     KeyboardState keyboard;
     SoundState sound;

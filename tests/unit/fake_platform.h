@@ -137,6 +137,11 @@ class FakePlatform final : public platform::Platform {
         forms_made.push_back(form.get());
         return form;
     }
+    // Menus a test watches; none unless the test gives a maker.
+    std::function<std::unique_ptr<platform::Menu>(platform::MenuEvents&)> make_menu;
+    std::unique_ptr<platform::Menu> create_menu(platform::MenuEvents& events) override {
+        return make_menu ? make_menu(events) : nullptr;
+    }
     void message_box(std::string_view text) override { boxes.emplace_back(text); }
     Desktop& desktop() override { return m_desktop; }
     void send_boxes_to(std::vector<std::string>* sink) { m_desktop.sink = sink; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "domains/ui/controls.h"
+#include "domains/ui/menus.h"
 #include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
 #include "script/args.h"
@@ -174,6 +175,7 @@ void unload_window(Engine& engine, int index) {
     if (record.desktop_bar) record.form->reserve_desktop_bar(std::nullopt);
     record.status_icon = false;
     record.desktop_bar = false;
+    release_window_menus(engine, index);
     release_window_controls(engine, index);
     release_window_canvas(engine, index);
     engine.windows.names[index].clear();
