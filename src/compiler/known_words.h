@@ -12,7 +12,7 @@ namespace rova::compiler::known {
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
     "s",    "?",    "for",    "if",  "doevent", "event",  "function", "return", "while",    "time", "num",
-    "draw", "var",  "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "disk",
+    "draw", "var",  "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "browser", "disk",
     "http", "inet", "sound",  "udp", "ftp",     "extern", "app",      "system", "vop",      "anim", "reg",
 };
 

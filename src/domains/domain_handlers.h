@@ -39,6 +39,7 @@ TextResult disk_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
+TextResult browser_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.

@@ -11,6 +11,7 @@
 #include "platform/serial_port.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/browser_state.h"
 #include "state/disk_state.h"
 #include "state/extern_state.h"
 #include "state/image_store.h"
@@ -43,6 +44,7 @@ class Engine : public Runtime {
     ImageStore images;
     KeyboardState keyboard;
     SoundState sound;
+    BrowserState browser;
     NetState net;
     MouseState mouse;
     ExternState extern_messages;
