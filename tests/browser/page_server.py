@@ -35,19 +35,20 @@ class Pages(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        if self.path == "/remote.html":
+        path = self.path.split("?")[0]
+        if path == "/remote.html":
             self.page(200, REMOTE)
-        elif self.path == "/echo":
+        elif path == "/echo":
             lines = "".join("<li>%s: %s</li>" % (k, v) for k, v in self.headers.items())
             self.page(200, ("<html><head><title>echo</title></head><body><ul id='h'>%s</ul></body></html>" % lines).encode())
-        elif self.path == "/missing":
+        elif path == "/missing":
             self.page(404, b"<html><body>not here</body></html>")
-        elif self.path == "/to-vop":
+        elif path == "/to-vop":
             self.send_response(302)
             self.send_header("Location", "vop:Greet=redirected")
             self.send_header("Content-Length", "0")
             self.end_headers()
-        elif self.path == "/slow":
+        elif path == "/slow":
             time.sleep(5)
             self.page(200, b"<html><body>late</body></html>")
         else:

@@ -108,7 +108,8 @@ class BrowserEvents final : public platform::BrowserViewEvents {
             raise_browser_event(m_engine, "browser:_documentcomplete", true, m_browser);
             return;
         }
-        if (cancelled) return;
+        // A refused link to another scheme ends as a failed load of the web engine's own: none of the page's.
+        if (cancelled || !is_page_scheme(url)) return;
         m_engine.browser.event_frame.clear();
         m_engine.browser.error_status = std::to_string(status);
         slot.cancel = false;

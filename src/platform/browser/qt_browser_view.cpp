@@ -118,6 +118,8 @@ class QtBrowserView : public BrowserView {
         m_view = new EngineView(m_host, right_click_mode);
         m_page = new EnginePage(profile, *this, m_view);
         m_view->setPage(m_page);
+        // `vop:` and `mailto:` links reach the engine's own check, which refuses every other scheme.
+        m_page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
         m_view->setGeometry(0, 0, m_host->width(), m_host->height());
         QObject::connect(m_host, &QObject::destroyed, [this] { on_host_gone(); });
         QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_page,
@@ -164,7 +166,12 @@ class QtBrowserView : public BrowserView {
         request.kind = kind_of(type);
         request.main_frame = main_frame;
         request.user_activated = type == QWebEnginePage::NavigationTypeLinkClicked && recently_activated();
+        // The web engine names a server's redirect to another scheme after the navigation it ends: a
+        // main-frame request that comes while the main frame's last navigation is under way is taken
+        // for such a redirect.
+        if (main_frame && m_main_pending) request.kind = NavigationKind::Redirect;
         const bool go_on = m_events.before_navigate(request);
+        if (main_frame && go_on) m_main_pending = true;
         if (!go_on && main_frame && type != QWebEnginePage::NavigationTypeRedirect) end_wait();
         return go_on;
     }
@@ -347,6 +354,7 @@ class QtBrowserView : public BrowserView {
 
     void end_wait() {
         m_load_ended = true;
+        m_main_pending = false;
         if (m_wait_loop != nullptr) m_wait_loop->quit();
     }
 
@@ -393,6 +401,7 @@ class QtBrowserView : public BrowserView {
     QPointer<EnginePage> m_page;
     bool m_has_document = false;
     bool m_load_ended = true;
+    bool m_main_pending = false; // a main-frame navigation was let go and has not ended yet
     QEventLoop* m_wait_loop = nullptr;
     std::function<bool()> m_wait_done;
     QElapsedTimer m_activation;
