@@ -3,8 +3,8 @@
 // runJavaScript round trip each) and prints the mean time per round trip in microseconds.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
             clock.start();
             for (int i = 0; i < rounds; ++i) {
                 QEventLoop wait;
-                view.page()->runJavaScript(QStringLiteral("document.title"), QWebEngineScript::ApplicationWorld,
+                view.page()->runJavaScript(QStringLiteral("document.title"),
+                                           QWebEngineScript::ApplicationWorld,
                                            [&wait](const QVariant&) { wait.quit(); });
                 wait.exec();
             }

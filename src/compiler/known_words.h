@@ -11,9 +11,10 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",    "?",    "for",    "if",  "doevent", "event",  "function", "return", "while",    "time", "num",
-    "draw", "var",  "window", "str", "mouse",   "rs232",  "robot",    "screen", "keyboard", "path", "browser", "disk",
-    "http", "inet", "sound",  "udp", "ftp",     "extern", "app",      "system", "vop",      "anim", "reg",
+    "s",      "?",        "for",  "if",      "doevent", "event", "function", "return", "while",
+    "time",   "num",      "draw", "var",     "window",  "str",   "mouse",    "rs232",  "robot",
+    "screen", "keyboard", "path", "browser", "disk",    "http",  "inet",     "sound",  "udp",
+    "ftp",    "extern",   "app",  "system",  "vop",     "anim",  "reg",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script

@@ -53,6 +53,8 @@ class BrowserViewEvents {
     virtual bool new_window() = 0;
     virtual void download_started() = 0;
     virtual void download_finished() = 0;
+    // The page asked to place or size the window it lives in.
+    virtual void host_resize_requested() = 0;
     // The page's renderer ended: there is no document until the next navigation.
     virtual void renderer_gone() = 0;
     // The view went with the form it lived in: the view does nothing from now on.

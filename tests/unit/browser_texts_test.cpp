@@ -19,8 +19,8 @@ class OwnPages : public ::testing::Test {
   protected:
     void SetUp() override {
         m_root = std::filesystem::temp_directory_path() /
-                 ("rova-own-pages-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("rova-own-pages-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "object" / "pages");
         std::filesystem::create_directories(m_root / "objectx");
@@ -105,8 +105,13 @@ TEST(VopCommands, SchemesAPageMayOpen) {
 
 TEST(PageJson, ArgumentsRoundTripWhole) {
     const std::vector<std::string_view> texts = {
-        "plain", "", "quote \" and \\ back", "line\nfeed\ttab\x01", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80",
-        "');alert(1);//", "</script>",
+        "plain",
+        "",
+        "quote \" and \\ back",
+        "line\nfeed\ttab\x01",
+        "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80",
+        "');alert(1);//",
+        "</script>",
     };
     const std::string json = rova::json_array(texts);
     const auto back = rova::parse_json_texts(json);
@@ -123,12 +128,14 @@ TEST(PageJson, BytesThatAreNotUtf8ArriveAsLatin1) {
 }
 
 TEST(PageJson, AnswersFromThePage) {
-    const auto texts = rova::parse_json_texts(R"( [ "a" , "\u00e9\ud83d\ude00", "\/\"\\\b\f\n\r\t", "\ud800x" ] )");
+    const auto texts =
+        rova::parse_json_texts(R"( [ "a" , "\u00e9\ud83d\ude00", "\/\"\\\b\f\n\r\t", "\ud800x" ] )");
     ASSERT_TRUE(texts.has_value());
     EXPECT_EQ(*texts, (std::vector<std::string>{"a", "\xc3\xa9\xf0\x9f\x98\x80", "/\"\\\b\f\n\r\t",
                                                 "\xef\xbf\xbdx"}));
     EXPECT_EQ(rova::parse_json_texts("[]")->size(), 0U);
-    for (std::string_view bad : {"", "[", "[\"a\"", "[\"a\",]", "[1]", "{}", "[\"\\x\"]", "[\"a\"] x", "[\"\\u12\"]"})
+    for (std::string_view bad :
+         {"", "[", "[\"a\"", "[\"a\",]", "[1]", "{}", "[\"\\x\"]", "[\"a\"] x", "[\"\\u12\"]"})
         EXPECT_FALSE(rova::parse_json_texts(bad).has_value()) << bad;
 }
 

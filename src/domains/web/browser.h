@@ -32,7 +32,7 @@ TextResult browser_page_word(Engine& engine, int browser);
 bool is_page_word(std::string_view word);
 
 // Asks the page and holds the notifications meanwhile; none without a document or an answer.
-std::optional<std::string> ask_page(Engine& engine, int browser, platform::PageWorld world, std::string_view script,
-                                    std::string_view json_arguments);
+std::optional<std::string> ask_page(Engine& engine, int browser, platform::PageWorld world,
+                                    std::string_view script, std::string_view json_arguments);
 
 } // namespace rova

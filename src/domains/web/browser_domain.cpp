@@ -170,7 +170,8 @@ TextResult browser_create(Engine& engine) {
     slot.width = kDefaultWidth;
     slot.height = kDefaultHeight;
     const int window = resolve_window_name(engine.window_table, engine.argument(1));
-    platform::Form* form = window >= 0 ? engine.window_table.slots[static_cast<std::size_t>(window)].form.get() : nullptr;
+    platform::Form* form =
+        window >= 0 ? engine.window_table.slots[static_cast<std::size_t>(window)].form.get() : nullptr;
     if (form == nullptr) {
         report_script_error(engine, msg::kInvalidBrowserParent);
     } else {
@@ -276,8 +277,8 @@ bool has_any_scheme(std::string_view url) {
     const std::size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon < 2) return false; // "C:" is a drive, not a scheme
     return std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-               c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '-' || c == '.';
     });
 }
 
@@ -291,8 +292,9 @@ std::string file_url(std::string_view name) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           std::string_view("/-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
         if (plain) {
             url += static_cast<char>(c);
         } else {

@@ -12,9 +12,6 @@ namespace rova {
 
 namespace {
 
-// Events named without the underscore of their run-now twins.
-constexpr std::string_view kVopCommand = "browser:vopcommand";
-
 bool interpreter_idle(const Engine& engine) {
     return engine.events.line_cursor == -1;
 }
@@ -39,10 +36,10 @@ void vop_request(Engine& engine, int browser, const std::string& url) {
     slot.status = command;
     slot.has_status = true;
     if (!interpreter_idle(engine) || engine.browser.page_command_waiting) {
-        hold(engine, kVopCommand, browser, command);
+        hold(engine, "browser:vopcommand", browser, command);
         return;
     }
-    const bool handled = raise_event(engine, kVopCommand, RunMode::Now, browser, Scope::Global);
+    const bool handled = raise_event(engine, "browser:vopcommand", RunMode::Now, browser, Scope::Global);
     if (!handled && !engine.browser.manual_command) run_vop_command(engine, browser, command);
 }
 
@@ -146,9 +143,14 @@ class BrowserEvents final : public platform::BrowserViewEvents {
         return slot.new_window != '0';
     }
 
-    void download_started() override { raise_browser_event(m_engine, "browser:download:begin", false, m_browser); }
+    void download_started() override {
+        raise_browser_event(m_engine, "browser:download:begin", false, m_browser);
+    }
     void download_finished() override {
         raise_browser_event(m_engine, "browser:download:complete", false, m_browser);
+    }
+    void host_resize_requested() override {
+        raise_browser_event(m_engine, "browser:clienttohostwindow", false, m_browser);
     }
     void renderer_gone() override {}
     void view_gone() override {}
@@ -167,7 +169,8 @@ std::unique_ptr<platform::BrowserViewEvents> make_browser_events(Engine& engine,
 }
 
 void raise_browser_event(Engine& engine, std::string_view name, bool run_now, int browser) {
-    if (name != "browser:navigate:error" && !engine.browser.slots[static_cast<std::size_t>(browser)].taken) return;
+    if (name != "browser:navigate:error" && !engine.browser.slots[static_cast<std::size_t>(browser)].taken)
+        return;
     // No handler is ever entered from inside a page command.
     if (engine.browser.page_command_waiting) {
         hold(engine, name, browser, std::nullopt);
@@ -183,7 +186,8 @@ void run_held_browser_work(Engine& engine) {
         HeldBrowserEvent held = std::move(state.held.front());
         state.held.pop_front();
         if (held.command) {
-            const bool handled = raise_event(engine, kVopCommand, RunMode::Now, held.browser, Scope::Global);
+            const bool handled =
+                raise_event(engine, "browser:vopcommand", RunMode::Now, held.browser, Scope::Global);
             if (!handled && !state.manual_command) run_vop_command(engine, held.browser, *held.command);
             continue;
         }

@@ -24,10 +24,8 @@ struct PageWord {
 };
 
 constexpr PageWord kPageWords[] = {
-    {"html", page_html},
-    {"field", page_field},
-    {"selection", page_selection},
-    {"execscript", page_execscript},
+    {"html", page_html},           {"field", page_field},
+    {"selection", page_selection}, {"execscript", page_execscript},
     {"getsource", page_getsource},
 };
 
@@ -42,8 +40,7 @@ constexpr std::string_view kFind =
     "for(var i=0;i<es.length;++i){var e=es[i];if(tag!==''&&lc(e.tagName)!==lc(tag))continue;"
     "if(!hit(e,a,av)||!hit(e,c,cv))continue;if(!all)return e;out.push(e);}return all?out:null;};";
 
-constexpr std::string_view kTitle =
-    "function(v,set){if(set==='1')document.title=v;return document.title;}";
+constexpr std::string_view kTitle = "function(v,set){if(set==='1')document.title=v;return document.title;}";
 constexpr std::string_view kBackground =
     "function(v,set){if(set==='1')document.bgColor=v;return document.bgColor;}";
 constexpr std::string_view kLinkColours =
@@ -51,9 +48,8 @@ constexpr std::string_view kLinkColours =
 constexpr std::string_view kPointAttribute =
     "function(x,y,n){var e=document.elementFromPoint(Number(x),Number(y));if(!e)return null;"
     "var v=e.getAttribute(n);return v===null?'':v.substring(0,63999);}";
-constexpr std::string_view kPointTag =
-    "function(x,y){var e=document.elementFromPoint(Number(x),Number(y));"
-    "return e?e.tagName.substring(0,63999):null;}";
+constexpr std::string_view kPointTag = "function(x,y){var e=document.elementFromPoint(Number(x),Number(y));"
+                                       "return e?e.tagName.substring(0,63999):null;}";
 constexpr std::string_view kSource = "function(){return document.body?document.body.outerHTML:null;}";
 // The page's own code, as the page would run it: errors are its own and are swallowed.
 constexpr std::string_view kRunCode = "function(code){try{(0,eval)(code);}catch(e){}return null;}";
@@ -63,7 +59,8 @@ constexpr std::string_view kSelectionGet =
     "d.appendChild(s.getRangeAt(i).cloneContents());return d.innerHTML;}";
 constexpr std::string_view kSelectionPaste =
     "function(t,plain){if(document.execCommand(plain==='1'?'insertText':'insertHTML',false,t))return null;"
-    "var s=window.getSelection();if(!s||s.rangeCount===0)return null;var r=s.getRangeAt(0);r.deleteContents();"
+    "var s=window.getSelection();if(!s||s.rangeCount===0)return null;var "
+    "r=s.getRangeAt(0);r.deleteContents();"
     "if(plain==='1'){r.insertNode(document.createTextNode(t));}else{"
     "r.insertNode(r.createContextualFragment(t));}return null;}";
 constexpr std::string_view kEditCommand =
@@ -136,16 +133,18 @@ TextResult page_html(Engine& engine, int browser) {
         const std::string x = number_text(int_arg(engine, 1, 0));
         const std::string y = number_text(int_arg(engine, 2, 0));
         if (word5 == "attribute")
-            return ask(engine, browser, PageWorld::Isolated, kPointAttribute, args_json({x, y, engine.argument(3)}));
-        if (word5 == "tagname") return ask(engine, browser, PageWorld::Isolated, kPointTag, args_json({x, y}));
+            return ask(engine, browser, PageWorld::Isolated, kPointAttribute,
+                       args_json({x, y, engine.argument(3)}));
+        if (word5 == "tagname")
+            return ask(engine, browser, PageWorld::Isolated, kPointTag, args_json({x, y}));
     }
     if (word4 == "get" && word5 == "element") {
         const std::string_view a2 = engine.argument(2), a3 = engine.argument(3), a4 = engine.argument(4),
                                a5 = engine.argument(5);
         if (word6 == "list") {
             const std::string array_name(engine.argument(5));
-            const TextResult answer =
-                ask(engine, browser, PageWorld::Isolated, with_find(kElementList), args_json({a1, a2, a3, a4}));
+            const TextResult answer = ask(engine, browser, PageWorld::Isolated, with_find(kElementList),
+                                          args_json({a1, a2, a3, a4}));
             if (!answer) return std::nullopt;
             const std::optional<std::vector<std::string>> values = parse_json_texts(*answer);
             if (!values) return std::nullopt;
@@ -173,9 +172,11 @@ TextResult page_html(Engine& engine, int browser) {
     if (word5 == "title")
         return ask(engine, browser, PageWorld::Isolated, kTitle, args_json({a1, flag_text(!a1.empty())}));
     if (word5 == "background" && word6 == "color")
-        return ask(engine, browser, PageWorld::Isolated, kBackground, args_json({a1, flag_text(!a1.empty())}));
+        return ask(engine, browser, PageWorld::Isolated, kBackground,
+                   args_json({a1, flag_text(!a1.empty())}));
     if (word5 == "link" && word6 == "color") {
-        ask(engine, browser, PageWorld::Isolated, kLinkColours, args_json({a1, engine.argument(2), engine.argument(3)}));
+        ask(engine, browser, PageWorld::Isolated, kLinkColours,
+            args_json({a1, engine.argument(2), engine.argument(3)}));
         return std::nullopt;
     }
     return unknown_command(engine);
@@ -200,7 +201,8 @@ TextResult page_field(Engine& engine, int browser) {
 TextResult page_selection(Engine& engine, int browser) {
     const std::string_view action = engine.keyword(4);
     if (action == "get" || action == "isempty") {
-        const bool html = engine.argument(1) == "0" || (!engine.argument(1).empty() && engine.argument(1)[0] == '0');
+        const bool html =
+            engine.argument(1) == "0" || (!engine.argument(1).empty() && engine.argument(1)[0] == '0');
         const TextResult answer =
             ask(engine, browser, PageWorld::Isolated, kSelectionGet, args_json({flag_text(html)}));
         const std::string text = !answer ? std::string() : html ? *answer : plain_selection_text(*answer);
@@ -248,8 +250,8 @@ TextResult browser_page_word(Engine& engine, int browser) {
     return unknown_command(engine);
 }
 
-std::optional<std::string> ask_page(Engine& engine, int browser, platform::PageWorld world, std::string_view script,
-                                    std::string_view json_arguments) {
+std::optional<std::string> ask_page(Engine& engine, int browser, platform::PageWorld world,
+                                    std::string_view script, std::string_view json_arguments) {
     BrowserSlot& slot = engine.browser.slots[static_cast<std::size_t>(browser)];
     if (!slot.view || !slot.view->has_view()) return std::nullopt;
     // Notifications that come while the page answers are held: no handler runs inside this statement.

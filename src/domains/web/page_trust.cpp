@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-
 namespace rova {
 
 namespace {
@@ -34,7 +33,8 @@ bool file_path_of(std::string_view url, std::string& path) {
     rest = rest.substr(0, end);
     path.clear();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 &&
+            hex_value(rest[i + 2]) >= 0) {
             path += static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
             i += 2;
         } else {
@@ -53,7 +53,8 @@ bool has_scheme(std::string_view url, std::string_view scheme) {
     return true;
 }
 
-bool is_own_page(std::string_view url, std::string_view working_folder, std::span<const std::string> chosen_urls) {
+bool is_own_page(std::string_view url, std::string_view working_folder,
+                 std::span<const std::string> chosen_urls) {
     if (url.empty() || url == "about:blank") return true;
     for (const std::string& chosen : chosen_urls)
         if (chosen == url) return true;
@@ -63,7 +64,8 @@ bool is_own_page(std::string_view url, std::string_view working_folder, std::spa
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
     if (error) return false;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(std::string(working_folder), error);
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(std::string(working_folder), error);
     if (error) return false;
     std::string inside = resolved.string();
     std::string base = folder.string();

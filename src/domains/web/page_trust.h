@@ -10,7 +10,8 @@ namespace rova {
 
 // True for the object's own pages: a `file:` URL whose resolved path lies inside the working folder
 // (which ends with '/'), `about:blank`, or a URL the script passed to `navigate` itself.
-bool is_own_page(std::string_view url, std::string_view working_folder, std::span<const std::string> chosen_urls);
+bool is_own_page(std::string_view url, std::string_view working_folder,
+                 std::span<const std::string> chosen_urls);
 
 // True when the URL's scheme is the word (any case), e.g. "vop" for "VOP:x".
 bool has_scheme(std::string_view url, std::string_view scheme);

@@ -78,7 +78,8 @@ class EnginePage final : public QWebEnginePage {
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
     // Page script messages and dialogs never reach the person: objects show their own.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
@@ -128,6 +129,8 @@ class QtBrowserView : public BrowserView {
                          [this](const QString& title) { m_events.title_changed(bytes_of(title)); });
         QObject::connect(m_page, &QWebEnginePage::linkHovered, m_page,
                          [this](const QString& url) { m_events.status_text(bytes_of(url)); });
+        QObject::connect(m_page, &QWebEnginePage::geometryChangeRequested, m_page,
+                         [this](const QRect&) { m_events.host_resize_requested(); });
         QObject::connect(m_page, &QWebEnginePage::loadProgress, m_page,
                          [this](int percent) { m_events.progress(percent); });
         QObject::connect(m_page, &QWebEnginePage::renderProcessTerminated, m_page,
@@ -153,6 +156,7 @@ class QtBrowserView : public BrowserView {
         return false;
     }
     EngineView* view() const { return m_view; }
+    BrowserViewEvents& events() const { return m_events; }
     EnginePage* page() const { return m_page; }
 
     void note_activation() { m_activation.start(); }
@@ -257,7 +261,9 @@ class QtBrowserView : public BrowserView {
         if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
     }
     void reload(bool bypass_cache) override {
-        if (m_page) m_page->triggerAction(bypass_cache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+        if (m_page)
+            m_page->triggerAction(bypass_cache ? QWebEnginePage::ReloadAndBypassCache
+                                               : QWebEnginePage::Reload);
     }
     void set_zoom(double factor) override {
         if (m_page) m_page->setZoomFactor(factor);
@@ -266,11 +272,12 @@ class QtBrowserView : public BrowserView {
     void print() override {}
     void save_as() override {}
 
-    std::optional<std::string> ask_page(PageWorld world, std::string_view script, std::string_view json_arguments,
-                                        int timeout_ms) override {
+    std::optional<std::string> ask_page(PageWorld world, std::string_view script,
+                                        std::string_view json_arguments, int timeout_ms) override {
         if (!m_page || !m_has_document) return std::nullopt;
         // The arguments travel as one JSON text inside a JSON string: the page's text is data, never code.
-        const QString arguments = QString::fromUtf8(json_arguments.data(), static_cast<qsizetype>(json_arguments.size()));
+        const QString arguments =
+            QString::fromUtf8(json_arguments.data(), static_cast<qsizetype>(json_arguments.size()));
         QJsonArray holder{arguments};
         QByteArray quoted = QJsonDocument(holder).toJson(QJsonDocument::Compact);
         quoted = quoted.mid(1, quoted.size() - 2); // the string literal alone
@@ -279,7 +286,8 @@ class QtBrowserView : public BrowserView {
                                  .arg(QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size())),
                                       QString::fromUtf8(quoted));
         auto answer = std::make_shared<Answer>();
-        const quint32 id = world == PageWorld::Page ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+        const quint32 id =
+            world == PageWorld::Page ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
         m_page->runJavaScript(code, id, [answer](const QVariant& value) {
             if (answer->abandoned) return; // too late: never the answer of a later question
             answer->arrived = true;
@@ -298,12 +306,14 @@ class QtBrowserView : public BrowserView {
         picture.height = image.height();
         picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
         for (int y = 0; y < picture.height; ++y)
-            std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 4, image.constScanLine(y),
-                        static_cast<std::size_t>(picture.width) * 4);
+            std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 4,
+                        image.constScanLine(y), static_cast<std::size_t>(picture.width) * 4);
         return picture;
     }
 
-    std::uint64_t handle() const override { return m_view ? static_cast<std::uint64_t>(m_view->effectiveWinId()) : 0; }
+    std::uint64_t handle() const override {
+        return m_view ? static_cast<std::uint64_t>(m_view->effectiveWinId()) : 0;
+    }
 
   private:
     struct Answer {
@@ -322,9 +332,11 @@ class QtBrowserView : public BrowserView {
             const std::size_t colon = line.find(':');
             if (colon != std::string::npos && colon > 0) {
                 std::size_t value = colon + 1;
-                while (value < line.size() && line[value] == ' ') ++value;
-                request.setHeader(QByteArray(line.data(), static_cast<qsizetype>(colon)),
-                                  QByteArray(line.data() + value, static_cast<qsizetype>(line.size() - value)));
+                while (value < line.size() && line[value] == ' ')
+                    ++value;
+                request.setHeader(
+                    QByteArray(line.data(), static_cast<qsizetype>(colon)),
+                    QByteArray(line.data() + value, static_cast<qsizetype>(line.size() - value)));
             }
             start = end + 1;
         }
@@ -418,7 +430,8 @@ QWebEnginePage* EnginePage::createWindow(WebWindowType) {
 // Keys and clicks that would take the page out of the object's design never reach it.
 class InputFilter final : public QObject {
   public:
-    InputFilter(std::vector<QtBrowserView*>& views, std::function<int()>& mode) : m_views(views), m_mode(mode) {}
+    InputFilter(std::vector<QtBrowserView*>& views, std::function<int()>& mode)
+        : m_views(views), m_mode(mode) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
@@ -471,7 +484,8 @@ class InputFilter final : public QObject {
         if (swallowed_key(key, modifiers)) return true;
         if (event->type() != QEvent::KeyPress) return false;
         const bool ctrl = modifiers & Qt::ControlModifier;
-        const bool tab = (key == Qt::Key_Tab && !(modifiers & ~Qt::ShiftModifier)) || (ctrl && key == Qt::Key_R);
+        const bool tab =
+            (key == Qt::Key_Tab && !(modifiers & ~Qt::ShiftModifier)) || (ctrl && key == Qt::Key_R);
         const bool undo = ctrl && key == Qt::Key_Z;
         if (!tab && !undo) return false;
         // Where the caret is only the page knows: the key is held, the page asked, and the key
@@ -479,24 +493,23 @@ class InputFilter final : public QObject {
         if (m_replaying) return false;
         QPointer<QObject> target(watched);
         const QString text = event->text();
-        view->page()->runJavaScript(tab ? QStringLiteral(
-                                              "(function(){var e=document.activeElement;if(!e)return '';"
-                                              "var t=e.tagName.toLowerCase();if(t==='textarea'){"
-                                              "document.execCommand('insertText',false,'    ');return 'done';}"
-                                              "return t==='input'?'field':'';})()")
-                                        : QStringLiteral("(function(){var e=document.activeElement;if(!e)return '';"
-                                                         "var t=e.tagName.toLowerCase();"
-                                                         "return (t==='textarea'||t==='input')?'field':'';})()"),
-                                    QWebEngineScript::ApplicationWorld,
-                                    [this, target, key, modifiers, text](const QVariant& where) {
-                                        if (!target || where.toString() != QLatin1String("field")) return;
-                                        m_replaying = true;
-                                        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-                                        QCoreApplication::sendEvent(target, &press);
-                                        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-                                        QCoreApplication::sendEvent(target, &release);
-                                        m_replaying = false;
-                                    });
+        view->page()->runJavaScript(
+            tab ? QStringLiteral("(function(){var e=document.activeElement;if(!e)return '';"
+                                 "var t=e.tagName.toLowerCase();if(t==='textarea'){"
+                                 "document.execCommand('insertText',false,'    ');return 'done';}"
+                                 "return t==='input'?'field':'';})()")
+                : QStringLiteral("(function(){var e=document.activeElement;if(!e)return '';"
+                                 "var t=e.tagName.toLowerCase();"
+                                 "return (t==='textarea'||t==='input')?'field':'';})()"),
+            QWebEngineScript::ApplicationWorld, [this, target, key, modifiers, text](const QVariant& where) {
+                if (!target || where.toString() != QLatin1String("field")) return;
+                m_replaying = true;
+                QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+                QCoreApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+                QCoreApplication::sendEvent(target, &release);
+                m_replaying = false;
+            });
         return true;
     }
 
@@ -510,8 +523,18 @@ class QtBrowserBackend final : public BrowserBackend {
     QtBrowserBackend() : m_filter(m_views, m_mode) {
         // One profile of the engine's own, kept in memory: pages leave nothing behind in the user's home.
         m_profile = new QWebEngineProfile(qApp);
+        // Pages save nothing on the person's disk: a download is reported, then refused.
         QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
-                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
+                         [this](QWebEngineDownloadRequest* download) {
+                             QtBrowserView* owner = nullptr;
+                             for (QtBrowserView* view : m_views)
+                                 if (view->page() != nullptr && view->page() == download->page())
+                                     owner = view;
+                             download->cancel();
+                             if (owner == nullptr) return;
+                             owner->events().download_started();
+                             owner->events().download_finished();
+                         });
         qApp->installEventFilter(&m_filter);
     }
 
@@ -531,8 +554,8 @@ class QtBrowserBackend final : public BrowserBackend {
     // A view that the input filter knows while it lives.
     class Registered final : public QtBrowserView {
       public:
-        Registered(QWidget* parent, BrowserViewEvents& events, QWebEngineProfile* profile, std::function<int()>& mode,
-                   std::vector<QtBrowserView*>& views)
+        Registered(QWidget* parent, BrowserViewEvents& events, QWebEngineProfile* profile,
+                   std::function<int()>& mode, std::vector<QtBrowserView*>& views)
             : QtBrowserView(parent, events, profile, mode), m_views(views) {
             m_views.push_back(this);
         }
@@ -552,6 +575,7 @@ class QtBrowserBackend final : public BrowserBackend {
 
 } // namespace rova::platform
 
-extern "C" __attribute__((visibility("default"))) rova::platform::BrowserBackend* rova_make_browser_backend() {
+extern "C" __attribute__((visibility("default"))) rova::platform::BrowserBackend*
+rova_make_browser_backend() {
     return new rova::platform::QtBrowserBackend();
 }
