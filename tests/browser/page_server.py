@@ -2,6 +2,7 @@
 """Pages for the browser tests, on 127.0.0.1 at a free port written to PORTFILE.
 
 /remote.html      a remote page with a vop: link, a mailto: link and a frame
+/click.html       a remote page with a mailto: link to click at (10, 10)-(210, 50)
 /echo             echoes the request's headers as a page
 /form             echoes a posted form body as a page
 /missing          answers 404 with a page
@@ -17,6 +18,12 @@ REMOTE = b"""<html><head><title>Remote page</title></head><body>
 <a id="vop" href="vop:Greet=from%20remote">call</a>
 <a id="mail" href="mailto:remote@example.org">mail</a>
 <p id="p">remote text</p>
+</body></html>"""
+
+
+CLICK = b"""<html><head><title>Click</title></head><body style="margin:0">
+<a id="mail" href="mailto:clicked@example.org"
+   style="position:absolute;left:10px;top:10px;width:200px;height:40px;display:block;background:#ccc">mail</a>
 </body></html>"""
 
 
@@ -38,6 +45,8 @@ class Pages(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?")[0]
         if path == "/remote.html":
             self.page(200, REMOTE)
+        elif path == "/click.html":
+            self.page(200, CLICK)
         elif path == "/echo":
             lines = "".join("<li>%s: %s</li>" % (k, v) for k, v in self.headers.items())
             self.page(200, ("<html><head><title>echo</title></head><body><ul id='h'>%s</ul></body></html>" % lines).encode())
