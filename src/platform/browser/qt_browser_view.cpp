@@ -288,10 +288,11 @@ class QtBrowserView : public BrowserView {
         auto answer = std::make_shared<Answer>();
         const quint32 id =
             world == PageWorld::Page ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
-        m_page->runJavaScript(code, id, [answer](const QVariant& value) {
+        m_page->runJavaScript(code, id, [this, answer](const QVariant& value) {
             if (answer->abandoned) return; // too late: never the answer of a later question
             answer->arrived = true;
             if (value.typeId() == QMetaType::QString) answer->text = bytes_of(value.toString());
+            wake();
         });
         run_nested_loop(timeout_ms, [answer] { return answer->arrived; });
         answer->abandoned = true;
@@ -346,28 +347,35 @@ class QtBrowserView : public BrowserView {
     bool run_nested_loop(int timeout_ms, Done done) {
         if (done()) return true;
         QEventLoop loop;
+        QEventLoop* const outer_loop = m_wait_loop;
+        std::function<bool()> outer_done = std::move(m_wait_done);
         m_wait_loop = &loop;
         m_wait_done = [done] { return done(); };
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         limit.start(timeout_ms);
-        // The check after each event: a finished wait ends the loop at once.
+        // A wait with another one inside it learns that it is done from this check.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, done] {
             if (done()) loop.quit();
         });
-        poll.start(5);
+        poll.start(20);
         loop.exec();
-        m_wait_loop = nullptr;
-        m_wait_done = nullptr;
+        m_wait_loop = outer_loop;
+        m_wait_done = std::move(outer_done);
         return done();
     }
 
     void end_wait() {
         m_load_ended = true;
         m_main_pending = false;
-        if (m_wait_loop != nullptr) m_wait_loop->quit();
+        wake();
+    }
+
+    // Ends the innermost wait when what it waits for has come; an outer wait sees it at its next check.
+    void wake() {
+        if (m_wait_loop != nullptr && m_wait_done && m_wait_done()) m_wait_loop->quit();
     }
 
     void on_loading(const QWebEngineLoadingInfo& info) {
