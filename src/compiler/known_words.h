@@ -11,10 +11,10 @@ namespace rova::compiler::known {
 
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
-    "s",      "?",        "for",  "if",      "doevent", "event", "function", "return", "while",
-    "time",   "num",      "draw", "var",     "window",  "str",   "mouse",    "rs232",  "robot",
-    "screen", "keyboard", "path", "browser", "disk",    "http",  "inet",     "sound",  "udp",
-    "ftp",    "extern",   "app",  "system",  "vop",     "anim",  "reg",
+    "s",      "?",        "for",    "if",      "doevent", "event", "function", "return",   "while",
+    "time",   "num",      "draw",   "var",     "window",  "str",   "mouse",    "rs232",    "robot",
+    "screen", "keyboard", "path",   "browser", "disk",    "http",  "inet",     "sound",    "udp",
+    "ftp",    "extern",   "app",    "system",  "vop",     "anim",  "reg",      "inputbox", "treeview",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -164,6 +164,21 @@ inline constexpr std::string_view kEventNames[] = {
     "hit:screenborder:left",
     "hit:screenborder:bottom",
     "hit:screenborder:top",
+    "inputbox:change",
+    "inputbox:enter",
+    "inputbox:exit",
+    "inputbox:mouse:click",
+    "treeview:click",
+    "treeview:dblclick",
+    "treeview:onchange",
+    "treeview:keydown",
+    "treeview:keypress",
+    "treeview:keyup",
+    "treeview:mouse:down",
+    "treeview:mouse:move",
+    "treeview:mouse:up",
+    "treeview:enter",
+    "treeview:exit",
 };
 
 } // namespace rova::compiler::known

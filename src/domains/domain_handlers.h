@@ -40,6 +40,8 @@ TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
 TextResult browser_domain(Engine& engine);
+TextResult inputbox_domain(Engine& engine);
+TextResult treeview_domain(Engine& engine);
 
 // The second keyword words the domains with a closed word table take, in table order: the compiler's
 // word lists are tested against them, so the two cannot drift apart.

@@ -48,6 +48,8 @@ constexpr DomainEntry kDomains[] = {
     {"vop", engine_word<vop_domain>},
     {"anim", engine_word<anim_domain>},
     {"reg", engine_word<reg_domain>},
+    {"inputbox", engine_word<inputbox_domain>},
+    {"treeview", engine_word<treeview_domain>},
 };
 
 } // namespace

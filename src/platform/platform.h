@@ -191,6 +191,10 @@ struct DialogRequest {
 
 class ScreenAccess;
 class ExternalWindows;
+class TreeView;
+class TreeViewEvents;
+class InputBox;
+class InputBoxEvents;
 
 class Platform {
   public:
@@ -220,6 +224,10 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // The tree view and the input box of a form, hidden; none where the platform has no controls. The
+    // control belongs to the form and goes with it; `events` must outlive it or be detached first.
+    virtual TreeView* create_tree_view(Form& /*form*/, TreeViewEvents& /*events*/) { return nullptr; }
+    virtual InputBox* create_input_box(Form& /*form*/, InputBoxEvents& /*events*/) { return nullptr; }
     // A watch for sockets that is served by this loop (the network transfers and datagrams).
     virtual std::unique_ptr<IoWatch> create_io_watch() { return make_poll_io_watch(); }
     // Draws shapes and text on surfaces; none where no window system runs.

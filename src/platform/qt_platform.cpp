@@ -19,6 +19,7 @@
 
 #include "platform/child_processes.h"
 #include "platform/qt_application_hook.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_external_windows.h"
 #include "platform/qt_form.h"
 #include "platform/qt_io_watch.h"
@@ -139,6 +140,15 @@ class QtPlatform final : public Platform {
 
     std::unique_ptr<Form> create_form(FormEvents& events) override {
         return std::make_unique<QtForm>(events, m_engine_number);
+    }
+
+    TreeView* create_tree_view(Form& form, TreeViewEvents& events) override {
+        auto* widget = dynamic_cast<QWidget*>(&form);
+        return widget ? make_qt_tree_view(*widget, events) : nullptr;
+    }
+    InputBox* create_input_box(Form& form, InputBoxEvents& events) override {
+        auto* widget = dynamic_cast<QWidget*>(&form);
+        return widget ? make_qt_input_box(*widget, events) : nullptr;
     }
 
     std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }

@@ -12,6 +12,7 @@
 #include "script/runtime.h"
 #include "state/app_state.h"
 #include "state/browser_state.h"
+#include "state/controls_state.h"
 #include "state/disk_state.h"
 #include "state/extern_state.h"
 #include "state/image_store.h"
@@ -40,6 +41,7 @@ class Engine : public Runtime {
     SystemServices system;             // clock, settings store and user folders
     SystemCommandState system_command; // switches, platform id and child processes of `system`
     AppState app;
+    ControlsState controls; // before the window table: its reporters outlive every form
     WindowTable window_table;
     ImageStore images;
     KeyboardState keyboard;

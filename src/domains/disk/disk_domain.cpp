@@ -22,10 +22,6 @@ constexpr EngineWord kGroups[] = {
     {"dialogbox", disk_words::dialog_group},
 };
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 } // namespace
 
 TextResult disk_domain(Engine& engine) {
@@ -44,23 +40,6 @@ TextResult run_disk_word(Engine& engine, std::span<const DiskWord> words) {
             return word.handler(engine);
     }
     return unknown_command(engine);
-}
-
-std::string system_path(const Engine& engine, std::string_view text) {
-    std::string path = path_from_script(text).string();
-    if (path.empty()) return path;
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        const char letter = upper(path[0]);
-        for (const disk::Drive& drive : disk::current_drives()) {
-            if (drive.letter != letter) continue;
-            std::string rest = path.substr(2);
-            if (!rest.starts_with('/')) rest.insert(0, "/");
-            return drive.mount_point == "/" ? rest : drive.mount_point + rest;
-        }
-        return path; // no such drive: a relative name the system will not find as meant
-    }
-    if (path[0] == '/' || engine.package.working_folder.empty()) return path;
-    return engine.package.working_folder + path;
 }
 
 void list_matching(Engine& engine, ListKind kind) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "domains/domain_handlers.h"
+#include "services/system_path.h"
 
 namespace rova::disk_words {
 
@@ -23,10 +24,6 @@ TextResult dialog_group(Engine& engine);
 
 // Runs the word of the table that keyword fields 3 to 5 name; others go to the script's functions.
 TextResult run_disk_word(Engine& engine, std::span<const DiskWord> words);
-
-// A path as the script wrote it, as the system takes it: `\` and `/` separate, a drive letter stands
-// for its mount point (`C:\x` is `/x`), and a relative path starts at the working folder.
-std::string system_path(const Engine& engine, std::string_view text);
 
 // Stores the names of the entries the pattern argument (a folder and a pattern with `*` and `?`)
 // matches, folders or files, as elements 0, 1 ... of the array named by argument 2.

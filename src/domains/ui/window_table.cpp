@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domains/ui/controls.h"
 #include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
 #include "script/args.h"
@@ -168,6 +169,7 @@ void unload_window(Engine& engine, int index) {
     //    before the platform frees it, so no slot ever points at a freed form.
     WindowRecord& record = table.slots[index];
     record.form->hide();
+    release_window_controls(engine, index);
     release_window_canvas(engine, index);
     engine.windows.names[index].clear();
     record.form->set_window_timer(0);
