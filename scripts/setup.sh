@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 lua5.4 gzip time
   desktop-file-utils shared-mime-info libglib2.0-bin
+  qt6-webengine-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio pulseaudio-utils
   python3-pyftpdlib openssl iproute2 util-linux curl
   imagemagick xclip python3-pil

@@ -12,9 +12,9 @@ namespace rova::compiler::known {
 // Keyword field 1 of every statement the dispatch table takes.
 inline constexpr std::string_view kDomainWords[] = {
     "s", "?", "for", "if", "doevent", "event", "function", "return", "while", "time", "num", "draw",
-    "var", "window", "str", "mouse", "rs232", "robot", "screen", "keyboard", "path", "sci", "menu",
-    "disk", "http", "inet", "sound", "udp", "ftp", "extern", "app", "system", "vop", "anim", "reg",
-    "shortcut", "inputbox", "treeview",
+    "var", "window", "str", "mouse", "rs232", "robot", "screen", "keyboard", "path", "browser", "sci",
+    "menu", "disk", "http", "inet", "sound", "udp", "ftp", "extern", "app", "system", "vop", "anim",
+    "reg", "shortcut", "inputbox", "treeview",
 };
 
 // Keyword field 2 of the domains that take no other second word (anything else calls a script
@@ -115,6 +115,25 @@ inline constexpr std::string_view kEventNames[] = {
     "mouse:global:right:down",
     "mouse:global:right:up",
     "mouse:global:right:dblclick",
+    "browser:beforenavigate",
+    "browser:_beforenavigate",
+    "browser:vopcommand",
+    "browser:command:error",
+    "browser:mailtorequest",
+    "browser:_navigatecomplete",
+    "browser:navigatecomplete",
+    "browser:documentcomplete",
+    "browser:_documentcomplete",
+    "browser:statuschange",
+    "browser:_statuschange",
+    "browser:titlechange",
+    "browser:_titlechange",
+    "browser:newwindow",
+    "browser:download:begin",
+    "browser:download:complete",
+    "browser:download:progress",
+    "browser:navigate:error",
+    "browser:clienttohostwindow",
     "sound:channel:loaded",
     "sound:channel:endloop",
     "sound:channel:finished",

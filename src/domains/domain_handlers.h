@@ -42,6 +42,7 @@ TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
 TextResult sci_domain(Engine& engine);
+TextResult browser_domain(Engine& engine);
 TextResult inputbox_domain(Engine& engine);
 TextResult treeview_domain(Engine& engine);
 

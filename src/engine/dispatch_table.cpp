@@ -35,6 +35,7 @@ constexpr DomainEntry kDomains[] = {
     {"screen", engine_word<screen_domain>},
     {"keyboard", engine_word<keyboard_domain>},
     {"path", engine_word<path_domain>},
+    {"browser", engine_word<browser_domain>},
     {"sci", engine_word<sci_domain>},
     {"menu", engine_word<menu_domain>},
     {"disk", engine_word<disk_domain>},

@@ -51,7 +51,7 @@ class EditorControl {
     virtual std::string read_text(std::int64_t message, std::int32_t first, std::int32_t length) = 0;
 };
 
-// The module's front: makes editors. `parent` is what Form::child_host() gives.
+// The module's front: makes editors. `parent` is what Form::toolkit_widget() gives.
 class EditorModule {
   public:
     virtual ~EditorModule() = default;

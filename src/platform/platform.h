@@ -118,8 +118,9 @@ class Form {
     virtual MonitorInfo monitor() const { return {}; }
     // The native window id on X11, an id of the platform's own elsewhere; 0 when there is none.
     virtual std::uint64_t native_handle() { return 0; }
-    // The toolkit's widget that child controls (editors) go into; none where there is no toolkit.
-    virtual void* child_host() { return nullptr; }
+    // The toolkit's widget behind the form, for the platform layer's own modules (page views and editors go
+    // inside it); none where the form has no such widget.
+    virtual void* toolkit_widget() { return nullptr; }
     virtual void set_border_style(BorderStyle) {}
     virtual void set_border_icons(bool /*system*/, bool /*minimize*/, bool /*maximize*/, bool /*help*/) {}
     virtual WindowState window_state() const { return WindowState::Normal; }

@@ -51,7 +51,7 @@ class QtForm final : public QWidget, public Form {
     bool set_icon(const std::string& file) override;
     MonitorInfo monitor() const override;
     std::uint64_t native_handle() override;
-    void* child_host() override { return static_cast<QWidget*>(this); }
+    void* toolkit_widget() override { return static_cast<QWidget*>(this); }
     void set_border_style(BorderStyle style) override;
     void set_border_icons(bool system, bool minimize, bool maximize, bool help) override;
     WindowState window_state() const override;

@@ -81,6 +81,9 @@ class QtPlatform final : public Platform {
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
         if (headless)
             setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
+        // A web engine module loaded later shares its drawing contexts with the application's; the
+        // attribute costs nothing until then and must be set before the application exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_app->display_lost = [this] { on_display_lost(); };

@@ -11,6 +11,7 @@
 #include "platform/serial_port.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/browser_state.h"
 #include "state/controls_state.h"
 #include "state/disk_state.h"
 #include "state/editor_state.h"
@@ -48,6 +49,7 @@ class Engine : public Runtime {
     ImageStore images;
     KeyboardState keyboard;
     SoundState sound;
+    BrowserState browser;
     NetState net;
     MouseState mouse;
     ExternState extern_messages;

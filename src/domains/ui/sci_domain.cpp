@@ -145,7 +145,7 @@ TextResult editor_create(Engine& engine, int number) {
     // The earlier editor stays in its window but is no longer addressed, and reports nothing more.
     slot.control.reset();
     slot.events = std::make_unique<SlotEvents>(engine, number, window);
-    void* host = engine.window_table.slots[static_cast<std::size_t>(window)].form->child_host();
+    void* host = engine.window_table.slots[static_cast<std::size_t>(window)].form->toolkit_widget();
     const platform::Rect area{int_arg(engine, 2, 0), int_arg(engine, 3, 0), int_arg(engine, 4, 200),
                               int_arg(engine, 5, 200)};
     slot.control = module->create(host, area, *slot.events);
