@@ -11,10 +11,13 @@ packages=(
   libxrandr-dev libxtst-dev libxfixes-dev libxext-dev xdotool x11-xserver-utils
   libsqlite3-dev libcurl4-openssl-dev libjpeg-dev
   tcl8.6 lua5.4 gzip time
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info libglib2.0-bin
+  qt6-webengine-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good pulseaudio pulseaudio-utils
   python3-pyftpdlib openssl iproute2 util-linux curl
   imagemagick xclip python3-pil
+  picom trayer python3-xlib
+  libqscintilla2-qt6-dev
 )
 
 missing=()

@@ -28,8 +28,13 @@ inline constexpr std::string_view kInvalidImage = "Invalid image.";
 inline constexpr std::string_view kImageNotFound = "Image cannot be found : ";
 inline constexpr std::string_view kImageNotLoaded =
     "The image has not been loaded, probably because used by another application.";
+inline constexpr std::string_view kCannotFindFile = "Cannot find file ";
+inline constexpr std::string_view kImageMustBeBmpOrJpg = "Image must be .bmp or .jpg file.";
 inline constexpr std::string_view kWindowIndexInvalid = "The window index is invalid.";
 inline constexpr std::string_view kCannotBeFound = " cannot be found.";
+inline constexpr std::string_view kInvalidBrowser = "Invalid browser ID.";
+inline constexpr std::string_view kInvalidBrowserParent =
+    "Invalid parent ID. Browser must be child of a valid window ID.";
 inline constexpr std::string_view kInvalidChannel = "Invalid Channel ID or unknown keyword.";
 inline constexpr std::string_view kChannelNotOpen =
     "Invalid channel ID. Channel not created or has been closed.";

@@ -35,10 +35,14 @@ TextResult mouse_domain(Engine& engine);
 TextResult extern_domain(Engine& engine);
 TextResult draw_domain(Engine& engine);
 TextResult anim_domain(Engine& engine);
+TextResult menu_domain(Engine& engine);
+TextResult shortcut_domain(Engine& engine);
 TextResult disk_domain(Engine& engine);
 TextResult rs232_domain(Engine& engine);
 TextResult robot_domain(Engine& engine);
 TextResult sound_domain(Engine& engine);
+TextResult sci_domain(Engine& engine);
+TextResult browser_domain(Engine& engine);
 TextResult inputbox_domain(Engine& engine);
 TextResult treeview_domain(Engine& engine);
 

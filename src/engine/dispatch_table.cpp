@@ -35,6 +35,9 @@ constexpr DomainEntry kDomains[] = {
     {"screen", engine_word<screen_domain>},
     {"keyboard", engine_word<keyboard_domain>},
     {"path", engine_word<path_domain>},
+    {"browser", engine_word<browser_domain>},
+    {"sci", engine_word<sci_domain>},
+    {"menu", engine_word<menu_domain>},
     {"disk", engine_word<disk_domain>},
     {"http", http_command},
     {"inet", engine_word<inet_domain>},
@@ -47,6 +50,7 @@ constexpr DomainEntry kDomains[] = {
     {"vop", engine_word<vop_domain>},
     {"anim", engine_word<anim_domain>},
     {"reg", engine_word<reg_domain>},
+    {"shortcut", engine_word<shortcut_domain>},
     {"inputbox", engine_word<inputbox_domain>},
     {"treeview", engine_word<treeview_domain>},
 };

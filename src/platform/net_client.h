@@ -58,8 +58,8 @@ class Transfer {
     virtual std::optional<std::string> header(std::string_view name) const = 0;
     // Staged body bytes not taken yet.
     virtual std::size_t staged() const = 0;
-    // Moves up to `count` staged bytes to the end of `out`; the bytes moved.
-    virtual std::size_t take(std::string& out, std::size_t count) = 0;
+    // Moves up to `count` staged bytes to `out`, which has room for them; the bytes moved.
+    virtual std::size_t take(char* out, std::size_t count) = 0;
     // Milliseconds (of the client's clock) of the last byte received, or of the start.
     virtual std::int64_t last_activity_ms() const = 0;
     virtual std::int64_t bytes_sent() const = 0;

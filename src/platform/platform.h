@@ -4,8 +4,10 @@
 #pragma once
 
 #include "picture/surface.h"
+#include "picture/window_outline.h"
 #include "platform/desktop.h"
 #include "platform/io_watch.h"
+#include "platform/menus.h"
 #include "platform/surface_painter.h"
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rova::platform {
@@ -37,6 +40,12 @@ struct MonitorInfo {
     Rect area;
     int index = 0; // the monitor's number among the screens
 };
+
+// What the window's status-area icon reports.
+enum class StatusIconInput { LeftDown, LeftUp, LeftDoubleClick, RightDown, RightUp, RightDoubleClick, Move };
+
+// The screen edge a desktop bar is docked on.
+enum class BarEdge { Left = 0, Top = 1, Right = 2, Bottom = 3 };
 
 enum class BorderStyle { Dialog, None, Single, Sizeable, SizeableTool, Tool };
 
@@ -68,6 +77,9 @@ class FormEvents {
     virtual void window_timer() = 0;
     // A step of the form's motion timer (every 20 ms while it runs).
     virtual void motion_step() {}
+    virtual void status_icon(StatusIconInput) {}
+    // The work area or the screen changed for another reason than the form's own desktop bar.
+    virtual void desktop_bar_moved() {}
 };
 
 // One frameless top-level (or child) window.
@@ -106,6 +118,9 @@ class Form {
     virtual MonitorInfo monitor() const { return {}; }
     // The native window id on X11, an id of the platform's own elsewhere; 0 when there is none.
     virtual std::uint64_t native_handle() { return 0; }
+    // The toolkit's widget behind the form, for the platform layer's own modules (page views and editors go
+    // inside it); none where the form has no such widget.
+    virtual void* toolkit_widget() { return nullptr; }
     virtual void set_border_style(BorderStyle) {}
     virtual void set_border_icons(bool /*system*/, bool /*minimize*/, bool /*maximize*/, bool /*help*/) {}
     virtual WindowState window_state() const { return WindowState::Normal; }
@@ -143,6 +158,34 @@ class Form {
     // Paints the source rectangle of the canvas, stretched to the target rectangle, onto the window
     // once; the next repaint shows the whole canvas again.
     virtual void paint_canvas_part(const Rect& source, const Rect& target) { (void)source, (void)target; }
+
+    // Outline and translucency. The outline limits what is shown and what takes the mouse; none makes
+    // the window rectangular again. False when the window system cannot take it (nothing changed).
+    virtual bool set_outline(const WindowOutline* outline) { return outline == nullptr; }
+    // 0 invisible .. 255 opaque. False (nothing changed) when the platform has no window opacity.
+    virtual bool set_opacity(int alpha) {
+        (void)alpha;
+        return false;
+    }
+    // The canvas's pixels of the key colour are cut from the outline, anew whenever the canvas changes;
+    // none: nothing is cut.
+    virtual void set_colour_key(std::optional<Colour> key) { (void)key; }
+    // Clicks pass through the window to whatever lies below it.
+    virtual void set_click_through(bool on) { (void)on; }
+
+    // The window's icon in the status area, its tip (already cut to the length shown) and picture file;
+    // a file without a picture shows an empty icon. A second call changes the same icon.
+    virtual void show_status_icon(std::string_view tip, const std::string& icon_file) {
+        (void)tip, (void)icon_file;
+    }
+    virtual void hide_status_icon() {}
+
+    // Desktop bars. The area the bar may take on the screen: the work area without what the form's own
+    // bar reserves.
+    virtual Rect desktop_bar_area() const { return monitor().area; }
+    // Reserves the rectangle on the edge (nothing reserved for an empty one); none removes the
+    // reservation.
+    virtual void reserve_desktop_bar(std::optional<std::pair<BarEdge, Rect>> bar) { (void)bar; }
 };
 
 // Input and window changes seen anywhere in the application, before they reach a form.
@@ -221,6 +264,8 @@ class Platform {
     virtual void set_display_lost_hook(std::function<void()> ending) { (void)ending; }
 
     virtual std::unique_ptr<Form> create_form(FormEvents& events) = 0;
+    // A menu for bars and pop-ups (platform/menus.h); none where no window system runs.
+    virtual std::unique_ptr<Menu> create_menu(MenuEvents& /*events*/) { return nullptr; }
     // The tree view and the input box of a form, hidden; none where the platform has no controls. The
     // control belongs to the form and goes with it; `events` must outlive it or be detached first.
     virtual TreeView* create_tree_view(Form& /*form*/, TreeViewEvents& /*events*/) { return nullptr; }
@@ -258,6 +303,8 @@ class Platform {
     virtual void restore_all() = 0;
     virtual int screen_width() const = 0;
     virtual int screen_height() const = 0;
+    // Something draws translucent windows (a compositing manager runs).
+    virtual bool compositor_running() const { return false; }
 
     // The display and the pointer, and other programs' windows; none where the platform has none.
     virtual ScreenAccess* screen() { return nullptr; }

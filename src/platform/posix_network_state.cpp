@@ -43,10 +43,12 @@ bool default_route_present() {
     std::ifstream ipv6("/proc/net/ipv6_route");
     while (std::getline(ipv6, line)) {
         std::istringstream fields(line);
-        std::string destination, length;
-        fields >> destination >> length;
+        std::string destination, length, source, source_length, next_hop, metric, refcount, use, flags,
+            device;
+        fields >> destination >> length >> source >> source_length >> next_hop >> metric >> refcount >> use >>
+            flags >> device;
         // The kernel lists an unreachable ::/0 route on lo even without a default route.
-        if (destination == std::string(32, '0') && length == "00" && line.find(" lo") == std::string::npos)
+        if (destination == std::string(32, '0') && length == "00" && !device.empty() && device != "lo")
             return true;
     }
     return false;

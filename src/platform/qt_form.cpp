@@ -230,6 +230,7 @@ void QtForm::moveEvent(QMoveEvent*) {
 }
 
 void QtForm::resizeEvent(QResizeEvent*) {
+    canvas_changed(); // a key cut without an outline covers the whole rectangle
     if (isVisible())
         if (m_events) m_events->resized();
 }
@@ -245,6 +246,7 @@ bool QtForm::event(QEvent* event) {
 void QtForm::show_canvas(Surface* canvas) {
     m_canvas = canvas;
     update();
+    canvas_changed();
 }
 
 void QtForm::paint_canvas_part(const Rect& source, const Rect& target) {

@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMargins>
+#include <QRegion>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 #include "platform/engine_number.h"
 #include "platform/platform.h"
@@ -34,7 +38,10 @@ class QtForm final : public QWidget, public Form {
     void take_focus() override { QWidget::setFocus(); }
     void set_window_timer(int interval_ms) override;
     void show_canvas(Surface* canvas) override;
-    void update_canvas() override { update(); }
+    void update_canvas() override {
+        update();
+        canvas_changed();
+    }
     void paint_canvas_part(const Rect& source, const Rect& target) override;
     void set_motion_timer(bool on) override;
 
@@ -44,6 +51,7 @@ class QtForm final : public QWidget, public Form {
     bool set_icon(const std::string& file) override;
     MonitorInfo monitor() const override;
     std::uint64_t native_handle() override;
+    void* toolkit_widget() override { return static_cast<QWidget*>(this); }
     void set_border_style(BorderStyle style) override;
     void set_border_icons(bool system, bool minimize, bool maximize, bool help) override;
     WindowState window_state() const override;
@@ -60,6 +68,16 @@ class QtForm final : public QWidget, public Form {
     bool stack_below(std::uint64_t handle) override;
     void activate() override;
     void detach_events() override;
+
+    // Outline, translucency, status icon and desktop bar (qt_form_outline.cpp, qt_form_bar.cpp).
+    bool set_outline(const WindowOutline* outline) override;
+    bool set_opacity(int alpha) override;
+    void set_colour_key(std::optional<Colour> key) override;
+    void set_click_through(bool on) override;
+    void show_status_icon(std::string_view tip, const std::string& icon_file) override;
+    void hide_status_icon() override;
+    Rect desktop_bar_area() const override;
+    void reserve_desktop_bar(std::optional<std::pair<BarEdge, Rect>> bar) override;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -78,6 +96,13 @@ class QtForm final : public QWidget, public Form {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The outline with the key colour's pixels cut away, given to the window system as its mask.
+    void apply_mask();
+    // Called when the canvas may have changed: the key cut is made anew once the loop turns.
+    void canvas_changed();
+    void work_area_changed();
+    QRect own_strut_free_area() const;
+
     void set_flag(Qt::WindowType flag, bool on);
     // New window flags without a new native window where the platform allows it; the outer rectangle
     // stays where it was.
@@ -106,6 +131,15 @@ class QtForm final : public QWidget, public Form {
     // A piece `paint_canvas_part` asked for, drawn over the canvas by the next paint only.
     QImage m_piece;
     QRect m_piece_target;
+
+    QRegion m_outline; // empty: the whole rectangle
+    bool m_has_outline = false;
+    std::optional<Colour> m_key;
+    bool m_key_pending = false; // a key cut is scheduled
+    std::unique_ptr<QSystemTrayIcon> m_status_icon;
+    std::optional<std::pair<BarEdge, Rect>> m_bar; // the reserved bar
+    QRect m_bar_area; // the area the bar was placed in, to tell its own changes from others
+    QMetaObject::Connection m_work_area_link;
 };
 
 // The Windows virtual-key code scripts see for a Qt key event.

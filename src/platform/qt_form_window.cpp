@@ -109,6 +109,7 @@ void QtForm::set_window_state(WindowState state) {
 }
 
 void QtForm::repaint_now() {
+    canvas_changed(); // a script repaints after drawing: the key cut follows the canvas
     QWidget::repaint();
 }
 
@@ -142,6 +143,10 @@ void QtForm::detach_events() {
     m_events = nullptr;
     m_window_timer.stop();
     m_motion_timer.stop();
+    // Neither outlives the window: the icon would report into a window that is gone, the bar would
+    // keep its edge of the screen.
+    hide_status_icon();
+    reserve_desktop_bar(std::nullopt);
 }
 
 } // namespace rova::platform

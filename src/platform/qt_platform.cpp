@@ -23,6 +23,7 @@
 #include "platform/qt_external_windows.h"
 #include "platform/qt_form.h"
 #include "platform/qt_io_watch.h"
+#include "platform/qt_menu.h"
 #include "platform/qt_screen.h"
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
@@ -80,6 +81,9 @@ class QtPlatform final : public Platform {
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
         if (headless)
             setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
+        // A web engine module loaded later shares its drawing contexts with the application's; the
+        // attribute costs nothing until then and must be set before the application exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_app->display_lost = [this] { on_display_lost(); };
@@ -149,6 +153,13 @@ class QtPlatform final : public Platform {
     }
 
     std::unique_ptr<IoWatch> create_io_watch() override { return make_qt_io_watch(); }
+
+    std::unique_ptr<Menu> create_menu(MenuEvents& events) override {
+        // A pop-up nobody can see returns at once. A headless run on a real display still shows
+        // its menus: a person (or a test driving the pointer) can use them there.
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        return make_qt_menu(events, m_display_lost || offscreen);
+    }
 
     Desktop& desktop() override { return m_desktop; }
     SurfacePainter* painter() override { return &m_painter; }
@@ -254,6 +265,9 @@ class QtPlatform final : public Platform {
     int screen_height() const override {
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().height() : 0;
+    }
+    bool compositor_running() const override {
+        return QGuiApplication::platformName() == QLatin1String("xcb") && x11_compositor_running();
     }
 
     ScreenAccess* screen() override {

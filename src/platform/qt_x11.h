@@ -3,6 +3,7 @@
 // (false, 0 or none) when the application does not run on X11.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +23,12 @@ std::optional<bool> x11_key_down(int virtual_key);
 std::optional<bool> x11_key_toggled(int virtual_key);
 // The application's X connection has failed (the server went away).
 bool x11_connection_broken();
+
+// Desktop bars (qt_x11_desktop_bar.cpp): _NET_WM_STRUT_PARTIAL with these twelve values and
+// _NET_WM_STRUT with its first four; removing deletes both.
+bool x11_set_struts(std::uint64_t window, const std::array<long, 12>& partial);
+void x11_remove_struts(std::uint64_t window);
+// A compositing manager holds the screen's _NET_WM_CM_Sn selection.
+bool x11_compositor_running();
 
 } // namespace rova::platform

@@ -11,11 +11,14 @@
 #include "platform/serial_port.h"
 #include "script/runtime.h"
 #include "state/app_state.h"
+#include "state/browser_state.h"
 #include "state/controls_state.h"
 #include "state/disk_state.h"
+#include "state/editor_state.h"
 #include "state/extern_state.h"
 #include "state/image_store.h"
 #include "state/keyboard_state.h"
+#include "state/menu_table.h"
 #include "state/mouse_state.h"
 #include "state/net_state.h"
 #include "state/sound_state.h"
@@ -42,13 +45,16 @@ class Engine : public Runtime {
     AppState app;
     ControlsState controls; // before the window table: its reporters outlive every form
     WindowTable window_table;
+    MenuTable menus; // after the window table: menus go before the forms that show their bars
     ImageStore images;
     KeyboardState keyboard;
     SoundState sound;
+    BrowserState browser;
     NetState net;
     MouseState mouse;
     ExternState extern_messages;
     DiskState disk;
+    EditorState editors;
     platform::SerialPort serial_port; // the one port `rs232` opens and `robot` writes frames to
     // The way out of a run, which only the engine floor knows (it closes every window): see shutdown().
     bool (*shutdown_handler)(Engine&) = nullptr;

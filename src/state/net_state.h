@@ -3,6 +3,7 @@
 // loop, made on first use from the platform's watch.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -10,13 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/large_bytes.h"
 #include "platform/net_client.h"
 #include "platform/udp_endpoint.h"
 
 namespace rova {
 
-// The bytes `inet.read` gathered since the request began. Grows geometrically; refuses, and keeps what
-// it has, when the bytes cannot be added (no memory, or past the size limit).
+// The bytes `inet.read` gathered since the request began. Grows geometrically (moving its pages, never
+// copying the bytes); refuses, and keeps what it has, when the bytes cannot be added (no memory, or past
+// the size limit).
 class DataBuffer {
   public:
     static constexpr std::size_t kDefaultLimit = 0x7fffffff;
@@ -27,23 +30,21 @@ class DataBuffer {
         if (count > m_limit || m_bytes.size() > m_limit - count) return false;
         const std::size_t wanted = m_bytes.size() + count;
         if (wanted <= m_bytes.capacity()) return true;
-        try {
-            m_bytes.reserve(std::min(m_limit, std::max(wanted, m_bytes.capacity() * 2)));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
+        return m_bytes.reserve(std::min(m_limit, std::max(wanted, m_bytes.capacity() * 2)));
     }
-    std::string& bytes() { return m_bytes; }
-    const std::string& bytes() const { return m_bytes; }
-    void clear() {
-        m_bytes.clear();
-        m_bytes.shrink_to_fit();
-    }
+    // Room made by reserve_more: where the next bytes go, and adding them once written.
+    char* end() { return m_bytes.end(); }
+    void commit(std::size_t count) { m_bytes.commit(count); }
+    void append(std::string_view bytes) { m_bytes.append(bytes.data(), bytes.size()); }
+
+    std::string_view view() const { return m_bytes.view(); }
+    std::size_t size() const { return m_bytes.size(); }
+    std::size_t capacity() const { return m_bytes.capacity(); }
+    void clear() { m_bytes.release(); }
     void set_limit(std::size_t limit) { m_limit = limit; }
 
   private:
-    std::string m_bytes;
+    platform::LargeBytes m_bytes;
     std::size_t m_limit;
 };
 

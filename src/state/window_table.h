@@ -64,6 +64,8 @@ struct WindowRecord {
     std::int32_t anim_friction = -1;
     bool anim_running = false; // the motion timer runs
     bool anim_busy = false;    // a step is under way: a step inside it does nothing
+    bool status_icon = false;  // the window shows an icon in the status area
+    bool desktop_bar = false;  // the window is registered as a desktop bar
 };
 
 struct WindowTable {
@@ -73,9 +75,10 @@ struct WindowTable {
     // Kept apart from the record, which a new window resets: a window takes the direction its slot
     // last had.
     std::array<std::int32_t, kWindowSlots> anim_direction{};
-    int high_water = 1;       // one more than the highest slot ever filled
-    int skip_once = -1;       // the window the next position pass leaves alone
-    int global_last_key = -1; // the last key seen anywhere in the application (-1 before the first)
+    int high_water = 1;              // one more than the highest slot ever filled
+    int skip_once = -1;              // the window the next position pass leaves alone
+    int global_last_key = -1;        // the last key seen anywhere in the application (-1 before the first)
+    bool told_no_compositor = false; // translucency without a compositor is logged once
     bool exists(int index) const {
         return index >= 0 && index < kWindowSlots && slots[index].form != nullptr;
     }

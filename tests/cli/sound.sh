@@ -210,13 +210,6 @@ event.sound:channel:error()
 event.end()
 Z
 run_object endless
-# Known fault, still open: on a busy machine a repeat's restart is now and then swallowed at the end of
-# the stream and the channel never comes round again. One more run tells that apart from a wrong
-# sequence; the fault stays listed until the restart is mended.
-if [ "$OUT" = "loaded 300" ]; then
-  echo "endless repeat: the restart was swallowed once; running the case again" >&2
-  run_object endless
-fi
 [ "$OUT" = "loaded 300
 stopped Ready 0
 finished after 3 rounds
@@ -225,6 +218,26 @@ seek 0
 paused Paused
 still there
 resumed Playing" ] || fail "endless repeat, stop, pause: $OUT"
+
+# Many rounds of a short file against the sound server: each round comes to its end (a restart at the
+# end of the stream once stalled now and then, and the repeat never ended).
+object rounds <<Z
+event.load()
+  &c=sound.channel.create()
+  sound.&c.repeat(12)
+  sound.&c.play("$SCRATCH/short.wav")
+  &rounds=0
+event.end()
+event.sound:channel:endloop()
+  var.inc(rounds)
+event.end()
+event.sound:channel:finished()
+  system.message("finished after "&rounds" endloops, "sound.&c.status())
+  app.close()
+event.end()
+Z
+run_object rounds
+[ "$OUT" = "finished after 11 endloops, Ready" ] || fail "twelve rounds: $OUT"
 
 # Each damaged or missing file fails once with an error event, and never loads.
 object failures <<Z
@@ -343,5 +356,75 @@ if start_engine loaded loaded; then
   for _ in $(seq 100); do [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && break; sleep 0.1; done
   [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] || fail "the simple player plays nothing on the server"
   stop_engine
+fi
+
+# A channel that rests (loaded, or paused for a while) gives its stream on the server back and keeps its
+# place: a seek while it rests, a pause that rests, a resume from there, a stop while it rests.
+footprint_object resting <<Z
+event.load()
+  &c=sound.channel.create("$SCRATCH/ten-seconds.wav")
+  &b=sound.channel.create("$SCRATCH/ten-seconds.wav")
+  &loads=0
+event.end()
+event.sound:channel:loaded()
+  var.inc(loads)
+  if(&loads=2)
+    sound.&c.position(8000)
+    system.message("seek "sound.&c.status()" "sound.&c.position())
+    sound.&c.play()
+    sound.&c.pause()
+    &p=sound.&c.position()
+    sound.&b.play()
+    sound.&b.pause()
+    system.message("paused "sound.&c.status()" "sound.&b.status())
+    doevent.look(100)
+  if.end()
+event.end()
+event.look()
+  if(disk.file.exists("$SCRATCH/rested")=1)
+    &where="moved"
+    if(sound.&c.position()=&p)
+      &where="there"
+    if.end()
+    system.message("rested "sound.&c.status()" "&where" "sound.&c.length())
+    sound.&b.stop()
+    sound.&c.play()
+    system.message("resumed "sound.&c.status())
+    doevent.onward(300)
+  if.else()
+    doevent.look(100)
+  if.end()
+event.end()
+event.onward()
+  &where="from the start"
+  if(sound.&c.position()>=&p)
+    &where="onward"
+  if.end()
+  system.message("playing "&where)
+  app.close()
+event.end()
+event.sound:channel:finished()
+  system.message("finished "window.eventauthor()" "sound.&b.status()" "sound.&b.position())
+event.end()
+event.sound:channel:error()
+  system.message("error "sound.&c.error.description())
+  app.close()
+event.end()
+Z
+sink_inputs() { pactl list short sink-inputs 2>/dev/null | grep -c .; }
+if start_engine resting "paused Paused Paused"; then
+  for _ in $(seq 200); do [ "$(sink_inputs)" -eq 0 ] && break; sleep 0.1; done
+  [ "$(sink_inputs)" -eq 0 ] || fail "paused channels still hold $(sink_inputs) streams on the server"
+  touch "$SCRATCH/rested"
+  for _ in $(seq 300); do kill -0 "$ENGINE_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$ENGINE_PID" 2>/dev/null && kill -TERM "$ENGINE_PID"
+  wait "$ENGINE_PID"
+  resting_out=$(cat "$SCRATCH/resting.out")
+  [ "$resting_out" = "seek Ready 8000
+paused Paused Paused
+rested Paused there 10000
+resumed Playing
+finished 1 Ready 0
+playing onward" ] || fail "a channel at rest: $resting_out $(cat "$SCRATCH/resting.err")"
 fi
 finish

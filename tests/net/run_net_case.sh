@@ -17,6 +17,10 @@ if [ "${ROVA_NET_INSIDE:-}" != 1 ]; then
 fi
 
 ip link set lo up
+# A case may shape the namespace first (links, addresses, routes): CASE.setup runs as root in here.
+if [ -e "$case_dir/$case.setup" ]; then
+  bash -e "$case_dir/$case.setup"
+fi
 # A throw-away certificate authority of one: the peer's own certificate, the only one trusted in here.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
   -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +46,43 @@ class FakeForm final : public platform::Form {
     int height() const override { return h; }
     void take_focus() override {}
     void set_window_timer(int interval_ms) override { timer_ms = interval_ms; }
+    // Outline, status icon and desktop bar calls go to the platform's log, which outlives the form.
+    bool set_outline(const WindowOutline* outline) override {
+        if (outline) last_outline = *outline;
+        note(outline ? "outline" : "no outline");
+        return true;
+    }
+    void show_status_icon(std::string_view tip, const std::string&) override {
+        note("icon " + std::string(tip));
+    }
+    void hide_status_icon() override { note("icon hidden"); }
+    bool set_opacity(int alpha) override {
+        if (!has_opacity) return false;
+        note("alpha " + std::to_string(alpha));
+        return true;
+    }
+    void set_colour_key(std::optional<Colour> key) override {
+        note(key ? "key " + std::to_string(*key) : "no key");
+    }
+    void set_click_through(bool on) override { note(on ? "through" : "not through"); }
+    void reserve_desktop_bar(std::optional<std::pair<platform::BarEdge, platform::Rect>> bar) override {
+        if (!bar) {
+            note("no bar");
+            return;
+        }
+        const platform::Rect& r = bar->second;
+        note("bar " + std::to_string(static_cast<int>(bar->first)) + " " + std::to_string(r.left) + "," +
+             std::to_string(r.top) + "," + std::to_string(r.width) + "," + std::to_string(r.height));
+    }
+    platform::Rect desktop_bar_area() const override { return {0, 0, 1024, 768}; }
+    void note(const std::string& call) {
+        if (calls) calls->push_back(call);
+    }
 
     platform::FormEvents& events;
+    std::vector<std::string>* calls = nullptr;
+    WindowOutline last_outline;
+    bool has_opacity = false; // a window system that draws translucent windows
     bool visible = false;
     bool stay_on_top = false;
     bool taskbar_entry = false;
@@ -97,8 +133,14 @@ class FakePlatform final : public platform::Platform {
     void process_events() override {}
     std::unique_ptr<platform::Form> create_form(platform::FormEvents& events) override {
         auto form = std::make_unique<FakeForm>(events);
+        form->calls = &form_calls;
         forms_made.push_back(form.get());
         return form;
+    }
+    // Menus a test watches; none unless the test gives a maker.
+    std::function<std::unique_ptr<platform::Menu>(platform::MenuEvents&)> make_menu;
+    std::unique_ptr<platform::Menu> create_menu(platform::MenuEvents& events) override {
+        return make_menu ? make_menu(events) : nullptr;
     }
     void message_box(std::string_view text) override { boxes.emplace_back(text); }
     Desktop& desktop() override { return m_desktop; }
@@ -120,8 +162,9 @@ class FakePlatform final : public platform::Platform {
     bool quit_requested = false;
     std::vector<std::string> boxes;
     std::vector<StartedProcess> started;
-    std::string window_class;          // the last class windows were given
-    std::vector<FakeForm*> forms_made; // may dangle once a form is freed: compare only
+    std::string window_class;            // the last class windows were given
+    std::vector<FakeForm*> forms_made;   // may dangle once a form is freed: compare only
+    std::vector<std::string> form_calls; // outline, status icon and desktop bar calls of every form
 
   private:
     RecordingDesktop m_desktop;

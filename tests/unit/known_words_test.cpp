@@ -56,7 +56,7 @@ TEST(KnownWords, ClosedDomainsListTheirTables) {
 // Every string literal on a line that raises an event, in every source file of the engine.
 std::set<std::string> raised_in_sources() {
     namespace fs = std::filesystem;
-    const std::regex raising(R"(\braise(_event|_global|_main_window|_button)?\()");
+    const std::regex raising(R"(\braise(_event|_global|_main_window|_button|_browser_event)?\()");
     const std::regex literal(R"re("([^"\\]*)")re");
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(ROVA_TEST_SOURCE_DIR) / "src")) {

@@ -9,23 +9,38 @@ namespace {
 TEST(DataBuffer, AddsUpToItsLimitAndRefusesPastItKeepingWhatItHas) {
     rova::DataBuffer buffer(10);
     ASSERT_TRUE(buffer.reserve_more(9));
-    buffer.bytes().append(9, 'a');
+    buffer.append(std::string(9, 'a'));
     EXPECT_TRUE(buffer.reserve_more(1));  // exactly at the limit
     EXPECT_FALSE(buffer.reserve_more(2)); // one past it
-    EXPECT_EQ(buffer.bytes(), std::string(9, 'a'));
+    EXPECT_EQ(buffer.view(), std::string(9, 'a'));
     EXPECT_FALSE(buffer.reserve_more(static_cast<std::size_t>(-1))); // no overflow in the sum
 }
 
-TEST(DataBuffer, GrowsGeometrically) {
+TEST(DataBuffer, GrowsGeometricallyKeepingEveryByte) {
     rova::DataBuffer buffer;
     std::size_t growths = 0, capacity = 0;
+    std::string chunk(65000, '\0');
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_TRUE(buffer.reserve_more(65000));
-        buffer.bytes().append(65000, 'x');
-        if (buffer.bytes().capacity() != capacity) ++growths;
-        capacity = buffer.bytes().capacity();
+        ASSERT_TRUE(buffer.reserve_more(chunk.size()));
+        chunk.assign(chunk.size(), static_cast<char>('a' + i % 26));
+        chunk[i % chunk.size()] = '\0'; // zero bytes are data like any other
+        chunk.copy(buffer.end(), chunk.size());
+        buffer.commit(chunk.size());
+        if (buffer.capacity() != capacity) ++growths;
+        capacity = buffer.capacity();
     }
-    EXPECT_LT(growths, 30u); // not one copy per read
+    EXPECT_LT(growths, 30u); // not one move per read
+    ASSERT_EQ(buffer.size(), 65000u * 1000);
+    for (int i : {0, 1, 31, 500, 999}) { // bytes written before a growth are still there after it
+        const std::string_view piece = buffer.view().substr(static_cast<std::size_t>(i) * 65000, 65000);
+        EXPECT_EQ(piece[static_cast<std::size_t>(i)], '\0') << i;
+        EXPECT_EQ(piece[(static_cast<std::size_t>(i) + 1) % 65000], static_cast<char>('a' + i % 26)) << i;
+    }
+    buffer.clear();
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_TRUE(buffer.reserve_more(10)); // usable again after giving its pages back
+    buffer.append("again");
+    EXPECT_EQ(buffer.view(), "again");
 }
 
 TEST(UrlPieces, ScriptTextsNeverAddToTheUrlsShape) {

@@ -304,23 +304,23 @@ TextResult read(Engine& engine) {
     if (!inet.data) inet.data.emplace();
     const std::size_t n = std::min(wanted, staged);
     if (!inet.data->reserve_more(n)) return std::nullopt;
-    transfer.take(inet.data->bytes(), n);
+    inet.data->commit(transfer.take(inet.data->end(), n));
     return number_text(static_cast<std::int32_t>(n));
 }
 
 TextResult data(Engine& engine) {
     const std::optional<DataBuffer>& buffer = engine.net.inet.data;
     const std::string_view what = engine.keyword(3);
-    if (what == "size") return number_text(buffer ? static_cast<std::int32_t>(buffer->bytes().size()) : 0);
+    if (what == "size") return number_text(buffer ? static_cast<std::int32_t>(buffer->size()) : 0);
     if (what == "get") {
         if (!buffer) return std::nullopt;
-        const std::string& bytes = buffer->bytes();
-        return bytes.substr(0, bytes.find('\0'));
+        const std::string_view bytes = buffer->view();
+        return std::string(bytes.substr(0, bytes.find('\0')));
     }
     if (what == "save") {
         if (!buffer) return std::nullopt;
         const std::string path = path_from_script(engine.argument(1)).string();
-        return truth(platform::replace_file_with(path, buffer->bytes()));
+        return truth(platform::replace_file_with(path, buffer->view()));
     }
     return unknown_command(engine);
 }

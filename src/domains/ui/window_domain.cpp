@@ -54,8 +54,7 @@ constexpr EngineWord kWords[] = {
     {"frompoint", window_frompoint},
 };
 
-// `window.<w>.<word>`: keyword field 3. Outline, picture, transparency, status icon and desktop bar
-// words are not here: they take the unknown command path.
+// `window.<w>.<word>`: keyword field 3.
 constexpr Word kWindowWords[] = {
     {"title", title},
     {"icon", icon},
@@ -94,6 +93,11 @@ constexpr Word kWindowWords[] = {
     {"autoclose", autoclose},
     {"movable", movable},
     {"close", close},
+    {"shape", window_words::shape},
+    {"image", window_words::image},
+    {"transparency", window_words::transparency},
+    {"statusicon", window_words::statusicon},
+    {"appbar", window_words::appbar},
 };
 
 platform::Form& form_of(Engine& engine, int window) {

@@ -110,6 +110,38 @@ void WindowFormEvents::motion_step() {
     step_window_motion(m_engine, m_index);
 }
 
+void WindowFormEvents::status_icon(platform::StatusIconInput input) {
+    using platform::StatusIconInput;
+    switch (input) {
+    case StatusIconInput::LeftDown:
+        raise("statusicon:mouse:down");
+        break;
+    case StatusIconInput::LeftUp:
+        raise("statusicon:mouse:up");
+        break;
+    case StatusIconInput::LeftDoubleClick:
+        raise("statusicon:mouse:dblclick");
+        break;
+    case StatusIconInput::RightDown:
+        raise("statusicon:mouse:rightclick");
+        raise("statusicon:mouse:right:down");
+        break;
+    case StatusIconInput::RightUp:
+        raise("statusicon:mouse:right:up");
+        break;
+    case StatusIconInput::RightDoubleClick:
+        raise("statusicon:mouse:right:dblclick");
+        break;
+    case StatusIconInput::Move:
+        raise("statusicon:mouse:move");
+        break;
+    }
+}
+
+void WindowFormEvents::desktop_bar_moved() {
+    raise("appbar:poschanged");
+}
+
 void WindowFormEvents::double_click() {
     raise("mouse:doubleclick");
     raise("mouse:dblclick");

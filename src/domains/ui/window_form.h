@@ -27,6 +27,8 @@ class WindowFormEvents final : public platform::FormEvents {
     void activated(bool active) override;
     void window_timer() override;
     void motion_step() override;
+    void status_icon(platform::StatusIconInput input) override;
+    void desktop_bar_moved() override;
 
   private:
     void raise(const char* name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "domains/ui/controls.h"
+#include "domains/ui/menus.h"
 #include "domains/ui/motion.h"
 #include "domains/ui/window_form.h"
 #include "script/args.h"
@@ -169,6 +170,12 @@ void unload_window(Engine& engine, int index) {
     //    before the platform frees it, so no slot ever points at a freed form.
     WindowRecord& record = table.slots[index];
     record.form->hide();
+    // The status icon and the desktop bar go with their window.
+    if (record.status_icon) record.form->hide_status_icon();
+    if (record.desktop_bar) record.form->reserve_desktop_bar(std::nullopt);
+    record.status_icon = false;
+    record.desktop_bar = false;
+    release_window_menus(engine, index);
     release_window_controls(engine, index);
     release_window_canvas(engine, index);
     engine.windows.names[index].clear();

@@ -37,4 +37,13 @@ TextResult setforegroundwindow(Engine&, int);
 TextResult bringtofront(Engine&, int);
 TextResult sendtoback(Engine&, int);
 
+// Outline, background picture and translucency (window_shape.cpp).
+TextResult shape(Engine&, int);
+TextResult image(Engine&, int);
+TextResult transparency(Engine&, int);
+
+// Status icon and desktop bar (window_status_bar.cpp).
+TextResult statusicon(Engine&, int);
+TextResult appbar(Engine&, int);
+
 } // namespace rova::window_words

@@ -14,8 +14,12 @@ namespace rova::platform {
 
 namespace {
 
-// Staged body bytes a transfer holds before it pauses: a few of the script's largest reads.
-constexpr std::size_t kStagingBytes = 1 << 20;
+// Staged body bytes a transfer holds before it pauses: many of the script's largest reads, so that the
+// peer keeps sending while the script works through them.
+constexpr std::size_t kStagingBytes = 4 << 20;
+// curl's receive buffer: each turn of the loop takes what the socket holds, up to this, in one call
+// (curl's default of 16 KiB costs a turn of the loop per 16 KiB).
+constexpr long kReceiveBlock = 256 << 10;
 constexpr long kMostRedirects = 20;
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -91,7 +95,7 @@ class CurlTransfer final : public Transfer {
     const std::string& raw_headers() const override { return m_raw_headers; }
     std::optional<std::string> header(std::string_view name) const override;
     std::size_t staged() const override { return m_staging.size() - m_head; }
-    std::size_t take(std::string& out, std::size_t count) override;
+    std::size_t take(char* out, std::size_t count) override;
     std::int64_t last_activity_ms() const override { return m_last_activity; }
     std::int64_t bytes_sent() const override { return m_bytes_sent; }
 
@@ -151,6 +155,7 @@ bool CurlTransfer::set_up(const TransferRequest& request) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_error);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBlock);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, request.connect_limit_ms));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::on_header);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
@@ -253,9 +258,9 @@ std::optional<std::string> CurlTransfer::header(std::string_view name) const {
     return std::nullopt;
 }
 
-std::size_t CurlTransfer::take(std::string& out, std::size_t count) {
+std::size_t CurlTransfer::take(char* out, std::size_t count) {
     const std::size_t n = std::min(count, staged());
-    out.append(m_staging, m_head, n);
+    m_staging.copy(out, n, m_head);
     m_head += n;
     if (m_head == m_staging.size()) {
         m_staging.clear();
