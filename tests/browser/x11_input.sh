@@ -40,7 +40,9 @@ xdotool type --delay 50 "a"; xdotool key Tab; xdotool type --delay 50 "b"; sleep
 at 50 100; xdotool click 1; sleep 0.3
 xdotool type --delay 50 "c"; xdotool key Tab; xdotool type --delay 50 "d"; sleep 0.3
 at 50 160; xdotool keydown shift; xdotool click 1; xdotool keyup shift; sleep 0.5
-xdotool key F5 ctrl+n ctrl+p; sleep 0.5
+# The engine takes a link followed within 1 s of a real press for a person's click: let that pass
+# before the script clicks by itself.
+xdotool key F5 ctrl+n ctrl+p; sleep 1.5
 touch "$scratch/flags/go"
 wait_line "ready2 "
 grep -qx "ready2 \[\]" "$scratch/out" || fail "a script-made click on a mailto: link of another page reached the script"

@@ -42,8 +42,6 @@ constexpr EditorWord kEditorWords[] = {
     {"getstring", editor_getstring},     {"create", editor_create},
 };
 
-constexpr const char* kNotifyEvent = "sci:notify";
-
 // Reports of one slot's editor. The editor is matched by object: only the editor the slot holds
 // reports here, and it stops reporting when the slot lets go of it.
 class SlotEvents final : public platform::EditorEvents {
@@ -55,7 +53,7 @@ class SlotEvents final : public platform::EditorEvents {
         editors.last_author = m_slot;
         editors.last_code = code;
         editors.last_character = character;
-        raise_event(m_engine, kNotifyEvent, RunMode::Queued, m_window, Scope::Global);
+        raise_event(m_engine, "sci:notify", RunMode::Queued, m_window, Scope::Global);
     }
 
   private:
