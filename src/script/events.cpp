@@ -128,9 +128,11 @@ void run_handler_loop(Runtime& engine) {
         st.repeat = false;
         st.group_start = -1;
         TextResult result =
-            ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
-                                       image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
-                  : evaluate_line(engine, line);
+            st.use_decoded_lines && image.is_decoded(line)
+                ? dispatch_decoded_line(engine, line)
+                : (ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                              image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
+                         : evaluate_line(engine, line));
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;

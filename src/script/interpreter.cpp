@@ -11,6 +11,7 @@
 #include "script/expressions.h"
 #include "script/runtime_words.h"
 #include "script/source_form.h"
+#include "script/statement_split.h"
 #include "script/variables.h"
 
 namespace rova {
@@ -303,60 +304,41 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();
     for (int i = 0; i < st.arguments_used; ++i)
         st.arguments[static_cast<std::size_t>(i)] = std::string_view();
-    int filling = 0;
-    bool received = false;
+    bool well_formed = false;
     if (escaped) {
+        int filling = 0;
+        bool received = false;
         split_escaped(st, st.split_copy.get(), text.size(), filling, received);
+        st.arguments_used = filling < limits::kArgumentFields ? filling + 1 : filling;
+        well_formed = filling != limits::kArgumentFields && received;
+        if (well_formed) st.arguments[static_cast<std::size_t>(filling)].remove_suffix(1);
     } else {
-        const char* p = text.data();
-        const char* const end = p + text.size();
-
-        // Keyword part: words separated by 0x8E, up to the argument opener; a word keeps at most 31 bytes.
-        // Only the fields the previous statement filled need emptying.
-        int field = 0;
-        while (p < end && *p != marker::kOpen) {
-            const char* stop = p;
-            while (stop < end && *stop != marker::kOpen && *stop != marker::kSeparator)
-                ++stop;
-            std::size_t length = static_cast<std::size_t>(stop - p);
-            st.keywords[static_cast<std::size_t>(field)] = std::string_view(
-                p, length < limits::kKeywordFieldBytes ? length : limits::kKeywordFieldBytes);
-            p = stop;
-            if (p < end && *p == marker::kSeparator) {
-                ++p;
-                if (++field == limits::kKeywordFields) break;
-            }
-        }
-        st.keywords_used = field < limits::kKeywordFields ? field + 1 : field;
-        while (p < end && *p != marker::kOpen)
-            ++p;
-
-        // Argument part: fields separated by 0x8E; the last one ends with the argument closer.
-        if (p < end) {
-            ++p;
-            while (p < end) {
-                const char* stop = static_cast<const char*>(std::memchr(p, marker::kSeparator, end - p));
-                if (stop == nullptr) stop = end;
-                st.arguments[static_cast<std::size_t>(filling)] =
-                    std::string_view(p, static_cast<std::size_t>(stop - p));
-                received = stop > p;
-                p = stop;
-                if (p == end) break;
-                ++p; // the separator closes this field
-                if (++filling == limits::kArgumentFields) break;
-                received = false;
-            }
-        }
+        split_plain_statement(text, st.keywords.data(), st.arguments.data(), st.keywords_used,
+                              st.arguments_used, well_formed);
     }
-    st.arguments_used = filling < limits::kArgumentFields ? filling + 1 : filling;
-    if (filling == limits::kArgumentFields || !received) {
+    if (!well_formed) {
         const std::uint64_t generation = engine.events.handler_generation;
         report_script_error(engine, msg::kSyntaxCheck);
         if (engine.events.handler_generation != generation) return std::nullopt;
-    } else {
-        std::string_view& last = st.arguments[static_cast<std::size_t>(filling)];
-        last.remove_suffix(1);
     }
+    return dispatch(engine);
+}
+
+TextResult dispatch_decoded_line(Runtime& engine, int line) {
+    StatementState& st = engine.statement;
+    const char* const base = engine.image.statement(line).data();
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
+    std::size_t i = 0;
+    for (const FieldSpan& field : engine.image.decoded_keywords(line))
+        st.keywords[i++] = std::string_view(base + field.offset, field.length);
+    st.keywords_used = static_cast<int>(i);
+    i = 0;
+    for (const FieldSpan& field : engine.image.decoded_arguments(line))
+        st.arguments[i++] = std::string_view(base + field.offset, field.length);
+    st.arguments_used = static_cast<int>(i);
     return dispatch(engine);
 }
 

@@ -40,6 +40,10 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 // honoured, an escaped byte is text and the fields are handed on unescaped.
 TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);
 
+// Takes the fields of a line decoded at load (ScriptImage::is_decoded), then dispatches it: the same as
+// splitting the line's statement where it stands.
+TextResult dispatch_decoded_line(Runtime& engine, int line);
+
 // Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
 TextResult dispatch(Runtime& engine);
 

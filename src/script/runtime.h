@@ -44,10 +44,13 @@ struct StatementState {
     int arguments_used = 0;
     int group_start = -1; // positions of the group whose statement is being dispatched; -1: whole statement
     int group_end = 0;
-    bool abort = false;        // the statement must not be evaluated further
-    bool repeat = false;       // the buffer holds a statement to evaluate before the cursor moves on
-    bool stop = false;         // shutdown: every dispatch returns no text, raise event refuses everything
-    std::string target_buffer; // an assignment target while its groups are expanded
+    bool abort = false;  // the statement must not be evaluated further
+    bool repeat = false; // the buffer holds a statement to evaluate before the cursor moves on
+    bool stop = false;   // shutdown: every dispatch returns no text, raise event refuses everything
+    // Lines decoded at load take their fields from the decoded form; off, every line is split as text
+    // (the two must agree: the differential checks compare them).
+    bool use_decoded_lines = true;
+    std::string target_buffer;       // an assignment target while its groups are expanded
     std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
     std::string read_scratch;        // a variable's value on its way into the buffer
     // Group expansion reads an image line, or the statement moved into expand_input, and writes the

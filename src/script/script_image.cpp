@@ -1,12 +1,14 @@
 // Loads a script image: complement, split into lines, build the event and function tables.
 #include "script/script_image.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
 #include "base/escape.h"
 #include "base/limits.h"
 #include "base/text.h"
+#include "script/statement_split.h"
 
 namespace rova {
 
@@ -172,10 +174,37 @@ Status ScriptImage::add_line(std::string_view text) {
     // The pieces point into the statement where it finally lives.
     Line& stored = m_lines.back();
     if (stored.has_groups) stored.pieces = plain_read_pieces_of(stored.statement);
+    if (!stored.has_groups && !stored.has_escapes) decode_fields(stored);
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
     return ok();
+}
+
+void ScriptImage::decode_fields(Line& line) {
+    const std::string_view text = line.statement;
+    if (text.size() > limits::kStatementBytes) return; // a statement that long is cut first: not decoded
+    std::array<std::string_view, limits::kKeywordFields> keywords{};
+    std::array<std::string_view, limits::kArgumentFields> arguments{};
+    int keywords_used = 0;
+    int arguments_used = 0;
+    bool well_formed = false;
+    split_plain_statement(text, keywords.data(), arguments.data(), keywords_used, arguments_used,
+                          well_formed);
+    if (!well_formed) return; // the run-time split reports it
+    line.decoded = true;
+    line.fields_at = static_cast<std::uint32_t>(m_fields.size());
+    line.keywords_used = static_cast<std::uint8_t>(keywords_used);
+    line.arguments_used = static_cast<std::uint8_t>(arguments_used);
+    auto add = [&](std::string_view field) {
+        const std::size_t offset =
+            field.data() == nullptr ? 0 : static_cast<std::size_t>(field.data() - text.data());
+        m_fields.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(field.size())});
+    };
+    for (int i = 0; i < keywords_used; ++i)
+        add(keywords[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < arguments_used; ++i)
+        add(arguments[static_cast<std::size_t>(i)]);
 }
 
 std::span<const int> ScriptImage::handlers_of(std::string_view name) const {

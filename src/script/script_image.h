@@ -32,6 +32,12 @@ struct LinePiece {
     int hint_slot; // for a variable: where the engine remembers the variable index it found last
 };
 
+// A field of a decoded line: where it stands in the line's statement.
+struct FieldSpan {
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
 struct EventEntry {
     std::string name;
     int line; // the `event` line itself; the handler starts on the next line
@@ -65,6 +71,19 @@ class ScriptImage {
     // as pieces: literal text and variable names, in order. Empty for any other line.
     std::span<const LinePiece> plain_read_pieces(int line) const { return m_lines[line].pieces; }
     // True when the assignment target is a plain variable name: no index, no group, no dynamic name.
+    // A line without groups and escapes whose argument part is well formed is cut into its fields once,
+    // at load: its keyword fields, then its argument fields (the closer already taken off the last).
+    bool is_decoded(int line) const { return m_lines[line].decoded; }
+    std::span<const FieldSpan> decoded_keywords(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const FieldSpan>(m_fields).subspan(l.fields_at, l.keywords_used);
+    }
+    std::span<const FieldSpan> decoded_arguments(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const FieldSpan>(m_fields).subspan(l.fields_at + l.keywords_used, l.arguments_used);
+    }
+    // Bytes the decoded fields take, for the memory measurement.
+    std::size_t decoded_bytes() const { return m_fields.size() * sizeof(FieldSpan); }
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
     // Plain variable names in the image each get a slot where the engine keeps the last index found.
@@ -86,12 +105,18 @@ class ScriptImage {
         bool has_groups = false;
         bool has_escapes = false;
         bool plain_target = false;
+        bool decoded = false;
+        std::uint8_t keywords_used = 0;
+        std::uint8_t arguments_used = 0;
+        std::uint32_t fields_at = 0;
         int target_hint_slot = -1;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
+    void decode_fields(Line& line);
 
     std::vector<Line> m_lines;
+    std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;

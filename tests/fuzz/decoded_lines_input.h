@@ -1,0 +1,175 @@
+// Runs one script image twice, once with the lines decoded at load and once with every line split as
+// text, and compares what the two runs leave: the author's error lines, the last error report, the
+// variables and where the cursor stopped. Shared by the fuzz target and the test that replays it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/events.h"
+#include "script/script_image.h"
+#include "state/engine.h"
+
+namespace rova::fuzzing {
+
+// Statements the image is made of, written with ( ) , . [ ] ~ < = standing for the marker and
+// condition bytes. Only the language itself and a few harmless domains: the runs touch nothing outside.
+inline constexpr std::string_view kDecodedLineWords[] = {
+    "&s=s(0)",
+    "&s=s([&s]+1)",
+    "&t=s(7)",
+    "for(i,0,3)",
+    "for.next()",
+    "while([~[&s]<5])",
+    "var.inc(s)",
+    "while.end()",
+    "if([~[&s]=3])",
+    "if.else()",
+    "if.end()",
+    "&u=?([~[&s]<2],a,b)",
+    "&v=?(1,x,y)",
+    "&w=s()",
+    "s(1,2,3,4,5,6,7,8,9,10,11,12,13,14)",
+    "f()",
+    "g(1,2)",
+    "&r=str.len(abc)",
+    "num.add(s,1)",
+    "s(1",
+    "s",
+    ")(",
+    "a.b.c.d.e.f.g.h(1)",
+    "return(5)",
+    "function.f()",
+    "function.g(a,b)",
+    "event.end()",
+    "&x=s([&a][&b])",
+    "var.set(s,9)",
+    "s(x,)",
+    "&y=s(,,)",
+    "for(j,5,1,-1)",
+    "&a[&s]=s(q)",
+    "&z=s(&a[1])",
+    "str.upper(abc)",
+    "&s=s(2*3-1)",
+    "event.go()",
+    "&k=?([~[&k]<9],[&k]+1,0)",
+    "if(1)",
+    "while(0)",
+};
+
+// The image text of a statement in the written form above.
+inline std::string decoded_line_text(std::string_view written) {
+    std::string text;
+    for (char c : written) {
+        switch (c) {
+        case '(':
+            text += '\x8F';
+            break;
+        case ')':
+            text += '\x90';
+            break;
+        case ',':
+        case '.':
+            text += '\x8E';
+            break;
+        case '[':
+            text += '\x0E';
+            break;
+        case ']':
+            text += '\x0F';
+            break;
+        case '~':
+            text += '\x10';
+            break;
+        case '<':
+            text += '\x02';
+            break;
+        case '=': { // the first '=' of an assignment ends its target; any other is the equality operator
+            const bool ends_target = !text.empty() && text[0] == '&' && text.find('=') == std::string::npos;
+            text += ends_target ? '=' : '\x04';
+            break;
+        }
+        default:
+            text += c;
+        }
+    }
+    return text;
+}
+
+// An image from fuzz bytes: an event handler whose lines are picked from the table by the bytes; a
+// byte with the top bit set puts the next few bytes in as a line of their own.
+inline std::string decoded_lines_image(std::span<const std::uint8_t> bytes) {
+    std::string image = decoded_line_text("event.go()") + "\n";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] & 0x80u) {
+            const std::size_t length = bytes[i] & 0x0Fu;
+            for (std::size_t k = i + 1; k < bytes.size() && k <= i + length; ++k)
+                image += bytes[k] == '\n' ? ' ' : static_cast<char>(bytes[k]);
+            image += '\n';
+            i += length;
+            continue;
+        }
+        image += decoded_line_text(kDecodedLineWords[bytes[i] % std::size(kDecodedLineWords)]);
+        image += '\n';
+    }
+    image += decoded_line_text("event.end()") + "\n";
+    return image;
+}
+
+// Records the author's lines and ends the run after a fixed number of statements.
+class RecordingHost final : public EngineHost {
+  public:
+    std::uint32_t tick_ms() override { return ++m_now; }
+    void request_quit() override { lines += "quit\n"; }
+    void fatal_message_box(std::string_view text) override { (lines += "fatal ") += text; }
+    void trace_statement(int line, std::string_view) override {
+        lines += std::to_string(line) + ' ';
+        if (++m_statements > 3000 && engine != nullptr) engine->events.terminating = true;
+    }
+    void show_author_line(std::string_view text) override { (lines += text) += '\n'; }
+    Engine* engine = nullptr;
+    std::string lines;
+
+  private:
+    std::uint32_t m_now = 0;
+    int m_statements = 0;
+};
+
+// What one run leaves behind, as a text.
+inline std::string run_decoded_or_textual(const std::string& image_text, bool decoded) {
+    RecordingHost host;
+    Engine engine(&host);
+    host.engine = &engine;
+    engine.tracing = true;
+    engine.statement.use_decoded_lines = decoded;
+    auto image = ScriptImage::from_text(image_text);
+    if (image.is_error()) return "image: " + image.error().message;
+    engine.image = image.release_value();
+    raise_event(engine, "go", RunMode::Now, 0, Scope::Global);
+    for (int i = 0; i < 5; ++i)
+        run_due_events(engine);
+    std::string outcome = host.lines;
+    outcome += "\nreport: " + engine.error_report + "\ncursor: " + std::to_string(engine.events.line_cursor);
+    for (int v = 0; v < engine.variables.count(); ++v) {
+        const Variable& variable = engine.variables.at(v);
+        outcome += "\n" + variable.name + ":" + std::to_string(variable.last);
+        for (std::int32_t e = 0; e <= variable.last; ++e)
+            (outcome += ' ') += variable.elements[static_cast<std::size_t>(e)];
+    }
+    return outcome;
+}
+
+// Empty when both runs agree, else the two outcomes.
+inline std::string check_decoded_lines(std::span<const std::uint8_t> bytes) {
+    const std::string image = decoded_lines_image(bytes);
+    std::string decoded = run_decoded_or_textual(image, true);
+    std::string textual = run_decoded_or_textual(image, false);
+    if (decoded == textual) return {};
+    return "decoded:\n" + decoded + "\n---- textual:\n" + textual;
+}
+
+} // namespace rova::fuzzing

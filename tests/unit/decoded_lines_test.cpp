@@ -1,0 +1,75 @@
+// Lines decoded at load against the textual split: the fuzz target's seeds and a fixed series of random
+// images must run the same both ways, and a decoded line must hold the fields the split gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "decoded_lines_input.h"
+
+namespace {
+
+TEST(DecodedLines, KeptInputsRunTheSameBothWays) {
+    int seen = 0;
+    const auto folder =
+        std::filesystem::path(ROVA_TEST_SOURCE_DIR) / "tests" / "fuzz" / "decoded_lines_seeds";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(rova::fuzzing::check_decoded_lines(bytes), "") << entry.path().filename();
+        ++seen;
+    }
+    EXPECT_GE(seen, 3);
+}
+
+TEST(DecodedLines, RandomImagesRunTheSameBothWays) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bytes(1 + random() % 40);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        ASSERT_EQ(rova::fuzzing::check_decoded_lines(bytes), "") << "round " << round;
+    }
+}
+
+// The table-of-cases check of the decoded form itself: which lines are decoded, and their fields.
+TEST(DecodedLines, PlainLinesHoldTheirFields) {
+    struct Case {
+        std::string_view written;
+        bool decoded;
+        std::vector<std::string_view> keywords;
+        std::vector<std::string_view> arguments;
+    };
+    const Case cases[] = {
+        {"for.next()", true, {"for", "next"}, {""}},
+        {"s(1,,3)", true, {"s"}, {"1", "", "3"}},
+        {"a.b.c.d.e.f.g(1)", true, {"a", "b", "c", "d", "e", "f"}, {"1"}},
+        {"abcdefghijabcdefghijabcdefghijabcdefghij(x)", true, {"abcdefghijabcdefghijabcdefghija"}, {"x"}},
+        {"s([&a])", false, {}, {}}, // a group: put together at run time
+        {"s(1", true, {"s"}, {""}}, // cut short: the closer's place holds the last byte
+        {"s", false, {}, {}},       // no argument part: the run-time split reports it
+        {"s()", true, {"s"}, {""}},
+        {"s(1,2,3,4,5,6,7,8,9,10,11,12,13,14)", false, {}, {}}, // too many fields
+    };
+    for (const Case& c : cases) {
+        auto image = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(c.written) + "\n");
+        ASSERT_FALSE(image.is_error()) << c.written;
+        const rova::ScriptImage& lines = image.value();
+        ASSERT_EQ(lines.is_decoded(0), c.decoded) << c.written;
+        if (!c.decoded) continue;
+        const std::string_view statement = lines.statement(0);
+        std::vector<std::string_view> keywords;
+        for (const rova::FieldSpan& field : lines.decoded_keywords(0))
+            keywords.push_back(statement.substr(field.offset, field.length));
+        std::vector<std::string_view> arguments;
+        for (const rova::FieldSpan& field : lines.decoded_arguments(0))
+            arguments.push_back(statement.substr(field.offset, field.length));
+        EXPECT_EQ(keywords, c.keywords) << c.written;
+        EXPECT_EQ(arguments, c.arguments) << c.written;
+    }
+}
+
+} // namespace
