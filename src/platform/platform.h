@@ -318,6 +318,11 @@ class Platform {
     // descriptor but the standard three, default signal handling). The platform reaps it once it has
     // ended, and no other child. The process id, or -1.
     virtual long start_process(const std::string& program, const std::vector<std::string>& arguments) = 0;
+
+    // Makes the application-wide shared drawing context a web engine needs before it is loaded. It is
+    // not made at start-up: that would load the GL driver into every object. False where the platform
+    // has no such context.
+    virtual bool prepare_shared_drawing() { return false; }
 };
 
 } // namespace rova::platform

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -28,6 +29,11 @@
 #include "platform/qt_text.h"
 #include "platform/qt_x11.h"
 #include "platform/stop_signals.h"
+
+// Qt's application-wide shared drawing context (exported by Qt GUI, declared only in its private
+// headers): what Qt would make at start-up when asked to share contexts, made here on demand.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace rova::platform {
 
@@ -81,9 +87,6 @@ class QtPlatform final : public Platform {
     QtPlatform(int& argc, char** argv, bool headless) : m_headless(headless) {
         if (headless)
             setenv("QT_QPA_PLATFORM", "offscreen", 0); // an explicit platform wins: tests run headless on X11
-        // A web engine module loaded later shares its drawing contexts with the application's; the
-        // attribute costs nothing until then and must be set before the application exists.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         m_app = std::make_unique<QtApplication>(argc, argv);
         m_app->setQuitOnLastWindowClosed(false);
         m_app->display_lost = [this] { on_display_lost(); };
@@ -289,6 +292,17 @@ class QtPlatform final : public Platform {
     }
 
     void stop_watching(int fd) override { m_watched.erase(fd); }
+
+    bool prepare_shared_drawing() override {
+        if (qt_gl_global_share_context() != nullptr) return true;
+        // As Qt does at start-up: the context is shared even when it cannot be made (the offscreen
+        // platform has no GL; the web engine then draws in software).
+        auto* context = new QOpenGLContext(m_app.get());
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        context->create();
+        qt_gl_set_global_share_context(context);
+        return true;
+    }
 
     long start_process(const std::string& program, const std::vector<std::string>& arguments) override {
         SpawnRequest request{program, {program}, {}};

@@ -120,8 +120,9 @@ platform::BrowserBackend* backend(Engine& engine) {
     BrowserState& state = engine.browser;
     if (!state.backend_tried) {
         state.backend_tried = true;
-        std::string problem;
-        state.backend = platform::load_browser_backend(problem);
+        std::string problem = "no shared drawing context";
+        if (engine.app.platform != nullptr && engine.app.platform->prepare_shared_drawing())
+            state.backend = platform::load_browser_backend(problem);
         if (!state.backend)
             std::fprintf(stderr, "the browser is not available: %s\n", problem.c_str());
         else
