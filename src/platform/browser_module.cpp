@@ -1,12 +1,11 @@
 #include "platform/browser_module.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
+
+#include "platform/module_files.h"
 
 #ifndef ROVA_BROWSER_MODULE_RELATIVE
 #define ROVA_BROWSER_MODULE_RELATIVE "../lib/rovavudar/librova_browser.so"
@@ -35,10 +34,7 @@ bool has_flag(std::string_view flags, std::string_view flag) {
 } // namespace
 
 std::string browser_module_path() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) return {};
-    return (program.parent_path() / ROVA_BROWSER_MODULE_RELATIVE).lexically_normal().string();
+    return module_path(ROVA_BROWSER_MODULE_RELATIVE);
 }
 
 std::string browser_engine_flags(const char* user_flags, bool running_as_root) {
@@ -51,11 +47,6 @@ std::string browser_engine_flags(const char* user_flags, bool running_as_root) {
 }
 
 std::unique_ptr<BrowserBackend> load_browser_backend(std::string& problem) {
-    const std::string path = browser_module_path();
-    if (path.empty()) {
-        problem = "the program's own place is unknown";
-        return nullptr;
-    }
     const std::string flags = browser_engine_flags(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), geteuid() == 0);
     if (!flags.empty()) setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
     // Without a display the pages are drawn by the processor.
@@ -64,18 +55,8 @@ std::unique_ptr<BrowserBackend> load_browser_backend(std::string& problem) {
         setenv("QT_QUICK_BACKEND", "software", 0);
         setenv("QTWEBENGINE_DISABLE_GPU", "1", 0);
     }
-    // Never closed: the engine's objects and its helper process stay in use until the process ends.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        const char* why = dlerror();
-        problem = why != nullptr ? why : path;
-        return nullptr;
-    }
-    auto make = reinterpret_cast<MakeBackend>(dlsym(module, kEntryPoint));
-    if (make == nullptr) {
-        problem = path + " has no " + kEntryPoint;
-        return nullptr;
-    }
+    auto make = reinterpret_cast<MakeBackend>(open_module_entry(browser_module_path(), kEntryPoint, problem));
+    if (make == nullptr) return nullptr;
     std::unique_ptr<BrowserBackend> backend(make());
     if (!backend) problem = "the web engine could not start";
     return backend;

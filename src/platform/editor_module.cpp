@@ -1,9 +1,5 @@
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "platform/editor_control.h"
+#include "platform/module_files.h"
 
 #ifndef ROVA_EDITOR_MODULE_RELATIVE
 #define ROVA_EDITOR_MODULE_RELATIVE "../lib/rovavudar/librova_editor.so"
@@ -19,30 +15,12 @@ constexpr const char* kEntryPoint = "rova_make_editor_module";
 } // namespace
 
 std::string editor_module_path() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) return {};
-    return (program.parent_path() / ROVA_EDITOR_MODULE_RELATIVE).lexically_normal().string();
+    return module_path(ROVA_EDITOR_MODULE_RELATIVE);
 }
 
 std::unique_ptr<EditorModule> load_editor_module(std::string& problem) {
-    const std::string path = editor_module_path();
-    if (path.empty()) {
-        problem = "the program's own place is unknown";
-        return nullptr;
-    }
-    // Never closed: editors made by the module live as long as their windows.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        const char* why = dlerror();
-        problem = why != nullptr ? why : path;
-        return nullptr;
-    }
-    auto make = reinterpret_cast<MakeModule>(dlsym(module, kEntryPoint));
-    if (make == nullptr) {
-        problem = path + " has no " + kEntryPoint;
-        return nullptr;
-    }
+    auto make = reinterpret_cast<MakeModule>(open_module_entry(editor_module_path(), kEntryPoint, problem));
+    if (make == nullptr) return nullptr;
     std::unique_ptr<EditorModule> front(make());
     if (!front) problem = "the editor module could not start";
     return front;

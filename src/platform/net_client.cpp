@@ -1,11 +1,9 @@
 #include "platform/net_client.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/module_files.h"
 
 #ifndef ROVA_NET_MODULE_RELATIVE
 #define ROVA_NET_MODULE_RELATIVE "../lib/rovavudar/librova_net.so"
@@ -21,21 +19,13 @@ std::int64_t steady_ms() {
         .count();
 }
 
-// The module beside the program, in the build tree and in the install tree alike. Never closed: its
-// transfers and libcurl's state stay in use until the process ends.
 MakeNetEngine load_net_module() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) return nullptr;
-    const std::string path = (program.parent_path() / ROVA_NET_MODULE_RELATIVE).lexically_normal().string();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        const char* why = dlerror();
-        std::fprintf(stderr, "rovavudar: the network module cannot load: %s\n",
-                     why != nullptr ? why : path.c_str());
-        return nullptr;
-    }
-    return reinterpret_cast<MakeNetEngine>(dlsym(module, kNetEntryPoint));
+    std::string problem;
+    auto make = reinterpret_cast<MakeNetEngine>(
+        open_module_entry(module_path(ROVA_NET_MODULE_RELATIVE), kNetEntryPoint, problem));
+    if (make == nullptr)
+        std::fprintf(stderr, "rovavudar: the network module cannot load: %s\n", problem.c_str());
+    return make;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Texts and cursors shared by the form's controls.
 #include <QCursor>
+#include <QFont>
 #include <array>
 
 #include "base/utf8.h"
@@ -54,6 +55,24 @@ std::string encoded_text(const QString& text, bool legacy) {
     }
     const QByteArray utf8 = text.toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+void set_palette_colour(QWidget& widget, QPalette::ColorRole role, std::int32_t colour) {
+    QPalette colours = widget.palette();
+    colours.setColor(role, colour_of(colour));
+    widget.setPalette(colours);
+}
+
+void set_font_points(QWidget& widget, int points) {
+    QFont changed = widget.font();
+    if (points > 0) changed.setPointSize(points);
+    widget.setFont(changed);
+}
+
+void set_font_family(QWidget& widget, std::string_view name) {
+    QFont changed = widget.font();
+    changed.setFamily(decoded_text(name));
+    widget.setFont(changed);
 }
 
 bool apply_cursor_number(QWidget& widget, CursorNumber cursor) {

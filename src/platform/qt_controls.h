@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -28,6 +29,12 @@ bool is_legacy_text(std::string_view bytes);
 inline QColor colour_of(std::int32_t colour) {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
+
+// The look settings both controls take from scripts: a colour of the palette, the font's size in
+// points (0 or less keeps it) and its family.
+void set_palette_colour(QWidget& widget, QPalette::ColorRole role, std::int32_t colour);
+void set_font_points(QWidget& widget, int points);
+void set_font_family(QWidget& widget, std::string_view name);
 
 // The Qt cursor for one of the cursor numbers scripts know; false for a number without one.
 bool apply_cursor_number(QWidget& widget, CursorNumber cursor);

@@ -139,26 +139,10 @@ class QtInputBox final : public QPlainTextEdit, public InputBox {
         setPalette(colours);
     }
     void set_border(bool single) override { setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
-    void set_background(std::int32_t colour) override {
-        QPalette colours = palette();
-        colours.setColor(QPalette::Base, colour_of(colour));
-        setPalette(colours);
-    }
-    void set_text_colour(std::int32_t colour) override {
-        QPalette colours = palette();
-        colours.setColor(QPalette::Text, colour_of(colour));
-        setPalette(colours);
-    }
-    void set_font_size(int points) override {
-        QFont changed = font();
-        if (points > 0) changed.setPointSize(points);
-        setFont(changed);
-    }
-    void set_font_name(std::string_view name) override {
-        QFont changed = font();
-        changed.setFamily(decoded_text(name));
-        setFont(changed);
-    }
+    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
+    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
+    void set_font_size(int points) override { set_font_points(*this, points); }
+    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
     void set_tab_stops(int dialog_units) override {
         // A horizontal dialog unit is a quarter of the font's average character width.
         const qreal unit = QFontMetricsF(font()).averageCharWidth() / 4.0;

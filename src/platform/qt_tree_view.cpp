@@ -303,26 +303,10 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     void set_change_delay(int milliseconds) override { m_change_delay = std::max(milliseconds, 0); }
     void set_indent(int pixels) override { setIndentation(std::max(pixels, 0)); }
     void set_border(bool single) override { setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
-    void set_background(std::int32_t colour) override {
-        QPalette colours = palette();
-        colours.setColor(QPalette::Base, colour_of(colour));
-        setPalette(colours);
-    }
-    void set_text_colour(std::int32_t colour) override {
-        QPalette colours = palette();
-        colours.setColor(QPalette::Text, colour_of(colour));
-        setPalette(colours);
-    }
-    void set_font_size(int points) override {
-        QFont changed = font();
-        if (points > 0) changed.setPointSize(points);
-        setFont(changed);
-    }
-    void set_font_name(std::string_view name) override {
-        QFont changed = font();
-        changed.setFamily(decoded_text(name));
-        setFont(changed);
-    }
+    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
+    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
+    void set_font_size(int points) override { set_font_points(*this, points); }
+    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
     void set_bold(bool on) override {
         QFont changed = font();
         changed.setBold(on);

@@ -1,10 +1,10 @@
 #include "platform/sound_module.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/module_files.h"
 
 #ifndef ROVA_SOUND_MODULE_RELATIVE
 #define ROVA_SOUND_MODULE_RELATIVE "../lib/rovavudar/librova_sound.so"
@@ -21,10 +21,7 @@ constexpr const char* kEntryPoint = "rova_make_sound_backend";
 } // namespace
 
 std::string sound_module_path() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) return {};
-    return (program.parent_path() / ROVA_SOUND_MODULE_RELATIVE).lexically_normal().string();
+    return module_path(ROVA_SOUND_MODULE_RELATIVE);
 }
 
 bool sound_module_present() {
@@ -34,25 +31,10 @@ bool sound_module_present() {
 }
 
 std::unique_ptr<SoundBackend> load_sound_backend(std::string& problem) {
-    const std::string path = sound_module_path();
-    if (path.empty()) {
-        problem = "the program's own place is unknown";
-        return nullptr;
-    }
     // Qt 6.4's ffmpeg back end crashes when it plays with no output device; a choice of the user's wins.
     setenv("QT_MEDIA_BACKEND", "gstreamer", 0);
-    // Never closed: the back end's objects and Qt's plugin code stay in use until the process ends.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        const char* why = dlerror();
-        problem = why != nullptr ? why : path;
-        return nullptr;
-    }
-    auto make = reinterpret_cast<MakeBackend>(dlsym(module, kEntryPoint));
-    if (make == nullptr) {
-        problem = path + " has no " + kEntryPoint;
-        return nullptr;
-    }
+    auto make = reinterpret_cast<MakeBackend>(open_module_entry(sound_module_path(), kEntryPoint, problem));
+    if (make == nullptr) return nullptr;
     std::unique_ptr<SoundBackend> backend(make());
     if (!backend) problem = "the media back end could not start";
     return backend;
