@@ -19,6 +19,7 @@
 
 #include "platform/qt_controls.h"
 #include "platform/qt_form.h"
+#include "platform/qt_x11.h"
 
 namespace rova::platform {
 
@@ -409,7 +410,7 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         event->accept();
         // Only a drop from this tree onto itself moves anything.
         if (event->mimeData()->data(kItemDragType) != identity()) return;
-        drop_selected_at(event->position().toPoint());
+        drop_selected_at(drop_point(*event));
     }
 
   private:
@@ -432,6 +433,19 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         }
         event.setDropAction(Qt::MoveAction);
         event.accept();
+    }
+
+    // Qt maps a drop from the screen with the window position it heard of last. Under a window manager
+    // that can be an older place than the real one (a move answered before the window was framed), and
+    // the drop would land far from the pointer. The X server knows where the window really is.
+    QPoint drop_point(const QDropEvent& event) {
+        const QPoint at = event.position().toPoint();
+        QWidget* top = window();
+        if (top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return at;
+        const auto origin = x11_window_origin(top->winId());
+        if (!origin) return at;
+        const QPoint believed = top->mapToGlobal(QPoint(0, 0));
+        return at + believed - QPoint((*origin)[0], (*origin)[1]);
     }
 
     // The drop zones: on an item it becomes the item's last child, on its indent or button it goes
