@@ -96,9 +96,9 @@ class LevelDelegate final : public QStyledItemDelegate {
     QtTreeView& m_view;
 };
 
-class QtTreeView final : public QTreeWidget, public TreeView {
+class QtTreeView final : public QtControl<QTreeWidget, TreeView> {
   public:
-    QtTreeView(QWidget& parent, TreeViewEvents& events) : QTreeWidget(&parent), m_events(&events) {
+    QtTreeView(QWidget& parent, TreeViewEvents& events) : QtControl(parent), m_events(&events) {
         setColumnCount(1);
         setHeaderHidden(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
@@ -152,15 +152,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     void detach_events() override {
         m_events = nullptr;
         m_change_timer.stop();
-    }
-    void set_visible(bool on) override { setVisible(on); }
-    bool is_visible() const override { return !isHidden(); }
-    Rect geometry() const override {
-        const QRect place = QWidget::geometry();
-        return {place.x(), place.y(), place.width(), place.height()};
-    }
-    void set_geometry(const Rect& place) override {
-        setGeometry(place.left, place.top, std::max(place.width, 0), std::max(place.height, 0));
     }
 
     void add_item(std::string_view text, bool edit) override {
@@ -286,7 +277,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     }
     void set_show_lines(bool on) override { m_show_lines = on; }
     void set_show_root(bool on) override { setRootIsDecorated(on); }
-    void set_enabled(bool on) override { setEnabled(on); }
     void set_row_select(bool on) override {
         m_show_lines = false;
         setAllColumnsShowFocus(on);
@@ -303,11 +293,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     void set_cursor(CursorNumber cursor) override { apply_cursor_number(*this, cursor); }
     void set_change_delay(int milliseconds) override { m_change_delay = std::max(milliseconds, 0); }
     void set_indent(int pixels) override { setIndentation(std::max(pixels, 0)); }
-    void set_border(bool single) override { setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
-    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
-    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
-    void set_font_size(int points) override { set_font_points(*this, points); }
-    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
     void set_bold(bool on) override {
         QFont changed = font();
         changed.setBold(on);
