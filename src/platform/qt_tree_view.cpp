@@ -420,9 +420,9 @@ class QtTreeView final : public QtControl<QTreeWidget, TreeView> {
         event.accept();
     }
 
-    // Qt maps a drop from the screen with the window position it heard of last. Under a window manager
-    // that can be an older place than the real one (a move answered before the window was framed), and
-    // the drop would land far from the pointer. The X server knows where the window really is.
+    // Qt maps a drop from the screen with the window position it keeps. Under a window manager that can
+    // be stale (seen still at the screen's corner while the window had long been placed), and the drop
+    // would land far from the pointer. The X server knows where the window really is.
     QPoint drop_point(const QDropEvent& event) {
         const QPoint at = event.position().toPoint();
         QWidget* top = window();
