@@ -7,17 +7,12 @@
 #           against the mean of ROUNDS bare runJavaScript round trips (in the isolated world, as ours).
 # usage: bench/browser.sh [BUILD_DIR] (default: build); RUNS and ROUNDS may be set.
 set -euo pipefail
+source "$(dirname "$0")/bench_setup.bash"
 build=${1:-build}
 runs=${RUNS:-5}
 rounds=${ROUNDS:-300}
-bin=$(cd "$build/bin" && pwd)
-for program in vop rovavudar bare_qt_webview; do
-  [[ -x "$bin/$program" ]] || { echo "missing $bin/$program (build it first)" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_setup "$build" vop rovavudar bare_qt_webview
+export QT_QPA_PLATFORM=offscreen
 # The bare program starts the web engine as the engine does: without its sandbox as root, drawing
 # without a GPU.
 if [[ $(id -u) == 0 ]]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"; fi

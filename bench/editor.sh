@@ -8,22 +8,12 @@
 #          and reports every paint to a `sci:notify` handler, beside the same object without an editor.
 # usage: bench/editor.sh [BUILD_DIR] (default: build); IDLE_SECONDS may be set.
 set -euo pipefail
-
-if [[ "${ROVA_BENCH_IN_XVFB:-}" != 1 ]]; then
-  ROVA_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/bench_setup.bash"
+in_xvfb "$@"
 
 build=${1:-build}
 idle_seconds=${IDLE_SECONDS:-20}
-bin=$(cd "$build/bin" && pwd)
-for program in vop rovavudar bare_qsci_text; do
-  [[ -x "$bin/$program" ]] || { echo "missing $bin/$program (build it first)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_setup "$build" vop rovavudar bare_qsci_text
 mkdir -p "$XDG_CONFIG_HOME"
 
 # 2 MiB of printable lines; five of them make 10 MiB.

@@ -8,31 +8,15 @@
 # Times are the median of RUNS runs (default 3).
 # usage: bench/shape.sh [BUILD_DIR] (default: build); RUNS, ROUNDS and IDLE_SECONDS may be set.
 set -euo pipefail
-
-if [[ "${ROVA_BENCH_IN_XVFB:-}" != 1 ]]; then
-  ROVA_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/bench_setup.bash"
+in_xvfb "$@"
 
 build=${1:-build}
 runs=${RUNS:-3}
 rounds=${ROUNDS:-200}
 seconds=${IDLE_SECONDS:-20}
-bin=$(cd "$build/bin" && pwd)
-for program in vop rovavudar bare_qt_shape; do
-  [[ -x "$bin/$program" ]] || { echo "missing $bin/$program (build it first)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-make_package() { # NAME SOURCE
-  mkdir -p "$work/$1"
-  printf '%s\n' "$2" > "$work/$1/identity.z"
-  "$bin/vop" pack "$work/$1" -o "$work/$1.vop" >/dev/null
-  echo "$work/$1.vop"
-}
+bench_setup "$build" vop rovavudar bare_qt_shape
+export QT_QPA_PLATFORM=xcb
 
 picture_on() { # IMAGE
   printf '%s' "window.main.pos.now(0, 0, 300, 300)

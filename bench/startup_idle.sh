@@ -9,28 +9,18 @@
 #             IDLE_RUNS runs: the main window alone, and the main window with 10 more windows.
 # usage: bench/startup_idle.sh [BUILD_DIR] (default: build); RUNS and IDLE_SECONDS may be set.
 set -euo pipefail
-
+source "$(dirname "$0")/bench_setup.bash"
 # The whole measurement runs inside one Xvfb display.
-if [[ "${ROVA_BENCH_IN_XVFB:-}" != 1 ]]; then
-  ROVA_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+in_xvfb "$@"
 
 build=${1:-build}
 runs=${RUNS:-15}
 idle_runs=${IDLE_RUNS:-3}
 idle_seconds=${IDLE_SECONDS:-30}
-bin=$(cd "$build/bin" && pwd)
-for program in vop rovavudar bare_qt_window; do
-  [[ -x "$bin/$program" ]] || { echo "missing $bin/$program (build it first)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_setup "$build" vop rovavudar bare_qt_window
 
 # A package of about 1 MB: 25 text members (compressed) and 25 picture members (stored as they are).
-make_package() { # NAME SOURCE
+make_large_package() { # NAME SOURCE
   local folder="$work/$1"
   mkdir -p "$folder"
   printf '%s\n' "$2" > "$folder/identity.z"
@@ -43,19 +33,19 @@ make_package() { # NAME SOURCE
   "$bin/vop" pack "$folder" -o "$work/$1.vop" >/dev/null
   echo "$work/$1.vop"
 }
-startup_package=$(make_package startup "event.load()
+startup_package=$(make_large_package startup "event.load()
   doevent.bye()
 event.end()
 event.bye()
   app.close()
 event.end()")
-idle_package=$(make_package idle "event.load()
+idle_package=$(make_large_package idle "event.load()
   doevent.bye($((idle_seconds * 1000)))
 event.end()
 event.bye()
   app.close()
 event.end()")
-windows_package=$(make_package windows "event.load()
+windows_package=$(make_large_package windows "event.load()
   &i=0
   while(&i<10)
     window.create(1)

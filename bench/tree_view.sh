@@ -10,19 +10,13 @@
 # stamps the lines as they arrive.
 # usage: bench/tree_view.sh [BUILD_DIR] (default: build); COUNT and IDLE_SECONDS may be set.
 set -euo pipefail
+source "$(dirname "$0")/bench_setup.bash"
 
 build=${1:-build}
 count=${COUNT:-100000}
 idle_seconds=${IDLE_SECONDS:-20}
-bin=$(cd "$build/bin" && pwd)
-for program in vop rovavudar bare_qt_tree; do
-  [[ -x "$bin/$program" ]] || { echo "missing $bin/$program (build it first)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_setup "$build" vop rovavudar bare_qt_tree
+export QT_QPA_PLATFORM=offscreen
 
 # Prints "LABEL MILLISECONDS" for each "LABEL" line read, the time since the line before.
 stamp() {
@@ -35,14 +29,8 @@ stamp() {
   done
 }
 
-make_object() { # NAME SOURCE
-  mkdir -p "$work/$1"
-  printf '%s\n' "$2" > "$work/$1/identity.z"
-  "$bin/vop" pack "$work/$1" -o "$work/$1.vop" >/dev/null
-}
-
 # The engine: each phase ends with a queued event, so the tree is laid out and drawn before the line.
-make_object tree "event.load()
+make_package tree "event.load()
   window.main.pos(0,0,300,300)
   treeview.main.pos(0,0,300,300)
   treeview.main.visible(1)
@@ -65,7 +53,7 @@ event.end()
 event.loaded()
   system.message(load)
   app.close()
-event.end()"
+event.end()" >/dev/null
 
 echo "== $count items: engine"
 /usr/bin/time -f "peak %M KB" -o "$work/engine.mem" "$bin/rovavudar" --headless --timeout 600 "$work/tree.vop" | stamp
@@ -77,17 +65,17 @@ cat "$work/bare.mem"
 cmp -s "$work/engine.txt" "$work/bare.txt" && echo "both saved the same $(wc -l < "$work/engine.txt") lines"
 
 # Idle: CPU time of an object with a filled tree and of one without, each idling the same time.
-make_object idle_tree "event.load()
+make_package idle_tree "event.load()
   window.main.pos(0,0,300,300)
   treeview.main.pos(0,0,300,300)
   treeview.main.visible(1)
   for(&i,1,$((count + 1)))
     treeview.main.selecteditem.new(\"item \"&i)
   for.next()
-event.end()"
-make_object idle_plain "event.load()
+event.end()" >/dev/null
+make_package idle_plain "event.load()
   window.main.pos(0,0,300,300)
-event.end()"
+event.end()" >/dev/null
 # CPU ticks (user + system) of a process, from /proc.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 for object in idle_tree idle_plain; do

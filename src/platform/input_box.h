@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/control.h"
 
 namespace rova::platform {
 
@@ -26,17 +26,8 @@ class InputBoxEvents {
 
 enum class ScrollBars { None, Vertical, Both };
 
-class InputBox {
+class InputBox : public Control {
   public:
-    virtual ~InputBox() = default;
-    // After this the control reports nothing more.
-    virtual void detach_events() = 0;
-
-    virtual void set_visible(bool on) = 0;
-    virtual bool is_visible() const = 0;
-    virtual Rect geometry() const = 0;
-    virtual void set_geometry(const Rect& place) = 0;
-
     virtual void set_text(std::string_view text) = 0;
     // Every line break as carriage return + line feed.
     virtual std::string text() const = 0;
@@ -56,13 +47,7 @@ class InputBox {
     virtual void set_word_wrap(bool on) = 0;
     virtual void set_want_returns(bool on) = 0;
     virtual void set_want_tabs(bool on) = 0;
-    virtual void set_enabled(bool on) = 0;
     virtual void set_hide_selection(bool on) = 0;
-    virtual void set_border(bool single) = 0;
-    virtual void set_background(std::int32_t colour) = 0;
-    virtual void set_text_colour(std::int32_t colour) = 0;
-    virtual void set_font_size(int points) = 0;
-    virtual void set_font_name(std::string_view name) = 0;
     // One tab stop every `dialog_units` horizontal dialog units (a quarter of the average character).
     virtual void set_tab_stops(int dialog_units) = 0;
     virtual void set_scroll_bars(ScrollBars bars) = 0;

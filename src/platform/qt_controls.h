@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +37,30 @@ inline QColor colour_of(std::int32_t colour) {
 void set_palette_colour(QWidget& widget, QPalette::ColorRole role, std::int32_t colour);
 void set_font_points(QWidget& widget, int points);
 void set_font_family(QWidget& widget, std::string_view name);
+
+// The part of a control every Qt control does alike, over its widget (a scroll area: the frame is
+// its border).
+template <typename Widget, typename Interface>
+class QtControl : public Widget, public Interface {
+  public:
+    explicit QtControl(QWidget& parent) : Widget(&parent) {}
+
+    void set_visible(bool on) override { Widget::setVisible(on); }
+    bool is_visible() const override { return !Widget::isHidden(); }
+    Rect geometry() const override {
+        const QRect place = QWidget::geometry();
+        return {place.x(), place.y(), place.width(), place.height()};
+    }
+    void set_geometry(const Rect& place) override {
+        Widget::setGeometry(place.left, place.top, std::max(place.width, 0), std::max(place.height, 0));
+    }
+    void set_enabled(bool on) override { Widget::setEnabled(on); }
+    void set_border(bool single) override { Widget::setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
+    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
+    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
+    void set_font_size(int points) override { set_font_points(*this, points); }
+    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
+};
 
 // The Qt cursor for one of the cursor numbers scripts know; false for a number without one.
 bool apply_cursor_number(QWidget& widget, CursorNumber cursor);

@@ -55,9 +55,9 @@ int document_position(const QString& text, int position) {
     return at;
 }
 
-class QtInputBox final : public QPlainTextEdit, public InputBox {
+class QtInputBox final : public QtControl<QPlainTextEdit, InputBox> {
   public:
-    QtInputBox(QWidget& parent, InputBoxEvents& events) : QPlainTextEdit(&parent), m_events(&events) {
+    QtInputBox(QWidget& parent, InputBoxEvents& events) : QtControl(parent), m_events(&events) {
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::ClickFocus); // no tab stop
         setTabChangesFocus(true);
@@ -76,15 +76,6 @@ class QtInputBox final : public QPlainTextEdit, public InputBox {
     }
 
     void detach_events() override { m_events = nullptr; }
-    void set_visible(bool on) override { setVisible(on); }
-    bool is_visible() const override { return !isHidden(); }
-    Rect geometry() const override {
-        const QRect place = QWidget::geometry();
-        return {place.x(), place.y(), place.width(), place.height()};
-    }
-    void set_geometry(const Rect& place) override {
-        setGeometry(place.left, place.top, std::max(place.width, 0), std::max(place.height, 0));
-    }
 
     void set_text(std::string_view text) override {
         m_legacy = is_legacy_text(text);
@@ -127,7 +118,6 @@ class QtInputBox final : public QPlainTextEdit, public InputBox {
     }
     void set_want_returns(bool on) override { m_want_returns = on; }
     void set_want_tabs(bool on) override { setTabChangesFocus(!on); }
-    void set_enabled(bool on) override { setEnabled(on); }
     void set_hide_selection(bool on) override {
         QPalette colours = palette();
         colours.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -138,11 +128,6 @@ class QtInputBox final : public QPlainTextEdit, public InputBox {
                             : colours.color(QPalette::Active, QPalette::HighlightedText));
         setPalette(colours);
     }
-    void set_border(bool single) override { setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
-    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
-    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
-    void set_font_size(int points) override { set_font_points(*this, points); }
-    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
     void set_tab_stops(int dialog_units) override {
         // A horizontal dialog unit is a quarter of the font's average character width.
         const qreal unit = QFontMetricsF(font()).averageCharWidth() / 4.0;

@@ -19,6 +19,7 @@
 
 #include "platform/qt_controls.h"
 #include "platform/qt_form.h"
+#include "platform/qt_x11.h"
 
 namespace rova::platform {
 
@@ -95,9 +96,9 @@ class LevelDelegate final : public QStyledItemDelegate {
     QtTreeView& m_view;
 };
 
-class QtTreeView final : public QTreeWidget, public TreeView {
+class QtTreeView final : public QtControl<QTreeWidget, TreeView> {
   public:
-    QtTreeView(QWidget& parent, TreeViewEvents& events) : QTreeWidget(&parent), m_events(&events) {
+    QtTreeView(QWidget& parent, TreeViewEvents& events) : QtControl(parent), m_events(&events) {
         setColumnCount(1);
         setHeaderHidden(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,15 +152,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     void detach_events() override {
         m_events = nullptr;
         m_change_timer.stop();
-    }
-    void set_visible(bool on) override { setVisible(on); }
-    bool is_visible() const override { return !isHidden(); }
-    Rect geometry() const override {
-        const QRect place = QWidget::geometry();
-        return {place.x(), place.y(), place.width(), place.height()};
-    }
-    void set_geometry(const Rect& place) override {
-        setGeometry(place.left, place.top, std::max(place.width, 0), std::max(place.height, 0));
     }
 
     void add_item(std::string_view text, bool edit) override {
@@ -285,7 +277,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     }
     void set_show_lines(bool on) override { m_show_lines = on; }
     void set_show_root(bool on) override { setRootIsDecorated(on); }
-    void set_enabled(bool on) override { setEnabled(on); }
     void set_row_select(bool on) override {
         m_show_lines = false;
         setAllColumnsShowFocus(on);
@@ -302,11 +293,6 @@ class QtTreeView final : public QTreeWidget, public TreeView {
     void set_cursor(CursorNumber cursor) override { apply_cursor_number(*this, cursor); }
     void set_change_delay(int milliseconds) override { m_change_delay = std::max(milliseconds, 0); }
     void set_indent(int pixels) override { setIndentation(std::max(pixels, 0)); }
-    void set_border(bool single) override { setFrameShape(single ? QFrame::Box : QFrame::NoFrame); }
-    void set_background(std::int32_t colour) override { set_palette_colour(*this, QPalette::Base, colour); }
-    void set_text_colour(std::int32_t colour) override { set_palette_colour(*this, QPalette::Text, colour); }
-    void set_font_size(int points) override { set_font_points(*this, points); }
-    void set_font_name(std::string_view name) override { set_font_family(*this, name); }
     void set_bold(bool on) override {
         QFont changed = font();
         changed.setBold(on);
@@ -409,7 +395,7 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         event->accept();
         // Only a drop from this tree onto itself moves anything.
         if (event->mimeData()->data(kItemDragType) != identity()) return;
-        drop_selected_at(event->position().toPoint());
+        drop_selected_at(drop_point(*event));
     }
 
   private:
@@ -432,6 +418,19 @@ class QtTreeView final : public QTreeWidget, public TreeView {
         }
         event.setDropAction(Qt::MoveAction);
         event.accept();
+    }
+
+    // Qt maps a drop from the screen with the window position it keeps. Under a window manager that can
+    // be stale (seen still at the screen's corner while the window had long been placed), and the drop
+    // would land far from the pointer. The X server knows where the window really is.
+    QPoint drop_point(const QDropEvent& event) {
+        const QPoint at = event.position().toPoint();
+        QWidget* top = window();
+        if (top == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return at;
+        const auto origin = x11_window_origin(top->winId());
+        if (!origin) return at;
+        const QPoint believed = top->mapToGlobal(QPoint(0, 0));
+        return at + believed - QPoint((*origin)[0], (*origin)[1]);
     }
 
     // The drop zones: on an item it becomes the item's last child, on its indent or button it goes

@@ -182,4 +182,15 @@ bool x11_connection_broken() {
     return connection != nullptr && xcb_connection_has_error(connection) != 0;
 }
 
+std::optional<std::array<int, 2>> x11_window_origin(std::uint64_t window) {
+    Display* x = display();
+    if (x == nullptr || window == 0) return std::nullopt;
+    int left = 0, top = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(x, static_cast<Window>(window), DefaultRootWindow(x), 0, 0, &left, &top,
+                               &child))
+        return std::nullopt;
+    return std::array<int, 2>{left, top};
+}
+
 } // namespace rova::platform

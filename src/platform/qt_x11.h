@@ -23,6 +23,9 @@ std::optional<bool> x11_key_down(int virtual_key);
 std::optional<bool> x11_key_toggled(int virtual_key);
 // The application's X connection has failed (the server went away).
 bool x11_connection_broken();
+// Where the window's top-left corner is on the screen, asked of the X server (not the place Qt last
+// heard of); none off X11.
+std::optional<std::array<int, 2>> x11_window_origin(std::uint64_t window);
 
 // Desktop bars (qt_x11_desktop_bar.cpp): _NET_WM_STRUT_PARTIAL with these twelve values and
 // _NET_WM_STRUT with its first four; removing deletes both.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/control.h"
 
 namespace rova::platform {
 
@@ -61,18 +61,8 @@ class TreeViewEvents {
     virtual void focus_out() = 0;
 };
 
-class TreeView {
+class TreeView : public Control {
   public:
-    virtual ~TreeView() = default;
-    // After this the control reports nothing more.
-    virtual void detach_events() = 0;
-
-    virtual void set_visible(bool on) = 0;
-    virtual bool is_visible() const = 0;
-    // Inside the window's client area.
-    virtual Rect geometry() const = 0;
-    virtual void set_geometry(const Rect& place) = 0;
-
     // A new item after the selected one among its siblings (at the end of the top level when nothing
     // is selected); it becomes selected, its label opens for editing when asked.
     virtual void add_item(std::string_view text, bool edit) = 0;
@@ -98,7 +88,6 @@ class TreeView {
     virtual void set_show_buttons(bool on) = 0;
     virtual void set_show_lines(bool on) = 0;
     virtual void set_show_root(bool on) = 0;
-    virtual void set_enabled(bool on) = 0;
     virtual void set_row_select(bool on) = 0;
     virtual void set_right_click_select(bool on) = 0;
     virtual void set_sort(TreeSort sort) = 0;
@@ -106,11 +95,6 @@ class TreeView {
     // 0: the change is reported at once.
     virtual void set_change_delay(int milliseconds) = 0;
     virtual void set_indent(int pixels) = 0;
-    virtual void set_border(bool single) = 0;
-    virtual void set_background(std::int32_t colour) = 0;
-    virtual void set_text_colour(std::int32_t colour) = 0;
-    virtual void set_font_size(int points) = 0;
-    virtual void set_font_name(std::string_view name) = 0;
     virtual void set_bold(bool on) = 0;
     virtual void set_multistyle(bool on) = 0;
     // `level` is 0..kTreeLevelStyles-1; other levels are ignored.

@@ -27,11 +27,6 @@ run_object() {
   expect_status 0 timeout 60 "$VOP" run "$SCRATCH/$1" --headless --timeout 40
 }
 
-object() { # object NAME: identity.z from standard input
-  mkdir -p "$SCRATCH/$1"
-  cat >"$SCRATCH/$1/identity.z"
-}
-
 # The channel table, its two error messages (a failing statement without an error handler goes on), the scales read back, and the wave-out level.
 object table <<'Z'
 event.load()
@@ -290,34 +285,15 @@ run_object closing
 # The media module is mapped only once a channel gets a file; 64 empty channels, the simple player
 # with a missing file and the output level add no thread. Each
 # object tells when it is ready and then waits to be stopped.
-footprint_object() { # footprint_object NAME: identity.z from standard input, packed
-  object "$1"
-  expect_status 0 "$VOP" pack "$SCRATCH/$1" -o "$SCRATCH/$1.vop"
-}
-# start_engine NAME LINE: runs the package until it printed LINE (at most 30 s); its id in ENGINE_PID.
-start_engine() {
-  "$ENGINE" --headless "$SCRATCH/$1.vop" >"$SCRATCH/$1.out" 2>"$SCRATCH/$1.err" &
-  ENGINE_PID=$!
-  for _ in $(seq 300); do grep -qx "$2" "$SCRATCH/$1.out" && return 0; sleep 0.1; done
-  fail "$1 never printed '$2': $(cat "$SCRATCH/$1.out" "$SCRATCH/$1.err")"
-  return 1
-}
-stop_engine() {
-  kill -TERM "$ENGINE_PID"
-  wait "$ENGINE_PID" || fail "the engine ended with $? on a stop request"
-}
 threads() { ls "/proc/$ENGINE_PID/task" | wc -l; }
-WAIT_FOR_STOP='event.wait()
-  doevent.wait(60000)
-event.end()'
-footprint_object idle <<Z
+packed_object idle <<Z
 event.load()
   system.message("ready")
   doevent.wait()
 event.end()
 $WAIT_FOR_STOP
 Z
-footprint_object empty <<Z
+packed_object empty <<Z
 event.load()
   sound.play("$SCRATCH/missing.wav")
   sound.stop()
@@ -330,7 +306,7 @@ event.load()
 event.end()
 $WAIT_FOR_STOP
 Z
-footprint_object loaded <<Z
+packed_object loaded <<Z
 event.load()
   sound.channel.create("$SCRATCH/short.wav")
   sound.play("$SCRATCH/ten-seconds.wav", 1)
@@ -360,7 +336,7 @@ fi
 
 # A channel that rests (loaded, or paused for a while) gives its stream on the server back and keeps its
 # place: a seek while it rests, a pause that rests, a resume from there, a stop while it rests.
-footprint_object resting <<Z
+packed_object resting <<Z
 event.load()
   &c=sound.channel.create("$SCRATCH/ten-seconds.wav")
   &b=sound.channel.create("$SCRATCH/ten-seconds.wav")

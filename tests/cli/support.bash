@@ -36,6 +36,36 @@ expect_lines() { # expect_lines TEXT COUNT WHAT
   [ "$n" -eq "$2" ] || fail "$3: $n lines instead of $2: $1"
 }
 
+# object NAME: the object folder SCRATCH/NAME with identity.z from standard input.
+object() {
+  mkdir -p "$SCRATCH/$1"
+  cat >"$SCRATCH/$1/identity.z"
+}
+# packed_object NAME: the same, packed into SCRATCH/NAME.vop.
+packed_object() {
+  object "$1"
+  expect_status 0 "$VOP" pack "$SCRATCH/$1" -o "$SCRATCH/$1.vop"
+}
+
+# start_engine NAME LINE: runs SCRATCH/NAME.vop headless in the background until it printed LINE (at
+# most 60 s); its process id in ENGINE_PID, its output in SCRATCH/NAME.out and .err.
+start_engine() {
+  "$ENGINE" --headless "$SCRATCH/$1.vop" >"$SCRATCH/$1.out" 2>"$SCRATCH/$1.err" &
+  ENGINE_PID=$!
+  for _ in $(seq 600); do grep -qx "$2" "$SCRATCH/$1.out" && return 0; sleep 0.1; done
+  fail "$1 never printed '$2': $(cat "$SCRATCH/$1.out" "$SCRATCH/$1.err")"
+  return 1
+}
+# stop_engine: asks the started engine to stop; it must end cleanly.
+stop_engine() {
+  kill -TERM "$ENGINE_PID"
+  wait "$ENGINE_PID" || fail "the engine ended with $? on a stop request"
+}
+# An event a started object can wait in until it is stopped.
+WAIT_FOR_STOP='event.wait()
+  doevent.wait(60000)
+event.end()'
+
 finish() {
   [ "$FAILURES" -eq 0 ] || { echo "$FAILURES check(s) failed" >&2; exit 1; }
   echo "all checks passed"

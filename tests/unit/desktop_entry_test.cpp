@@ -55,15 +55,6 @@ TEST(DesktopEntryValues, ExecArgumentsAreQuotedThenEscaped) {
         EXPECT_EQ(exec_argument(c.argument), c.written) << c.argument;
 }
 
-TEST(DesktopEntryValues, ArgumentTextsSplitLikeACommandLine) {
-    using List = std::vector<std::string>;
-    EXPECT_EQ(split_arguments(""), List{});
-    EXPECT_EQ(split_arguments("  -a   b "), (List{"-a", "b"}));
-    EXPECT_EQ(split_arguments(R"(--name "two words" "")"), (List{"--name", "two words", ""}));
-    EXPECT_EQ(split_arguments(R"(say \"hi\")"), (List{"say", "\"hi\""}));
-    EXPECT_EQ(split_arguments(R"(x"y z"w)"), (List{"xy zw"}));
-}
-
 TEST(DesktopEntryValues, EntryNames) {
     EXPECT_EQ(desktop_entry_path("/a/Clock.lnk"), "/a/Clock.desktop");
     EXPECT_EQ(desktop_entry_path("/a/Clock.LNK"), "/a/Clock.desktop");

@@ -16,6 +16,7 @@
 
 #include "platform/qt_menu.h"
 #include "platform/qt_platform.h"
+#include "qt_platform_suite.h"
 
 namespace rova::platform {
 namespace {
@@ -25,47 +26,14 @@ struct RecordedChoices final : MenuEvents {
     std::vector<int> positions;
 };
 
-struct QuietForm final : FormEvents {
-    void mouse_down(MouseButton, Point, Point) override {}
-    void mouse_up(MouseButton, Point, Point) override {}
-    void mouse_move(Point, Point) override {}
-    void double_click() override {}
-    void wheel(bool) override {}
-    void key_down(int, bool) override {}
-    void key_press(char) override {}
-    void key_up(int) override {}
-    void mouse_enter() override {}
-    void mouse_leave() override {}
-    void close_requested() override {}
-    void moved() override {}
-    void resized() override {}
-    void activated(bool) override {}
-    void window_timer() override {}
-};
-
-class QtMenuTest : public ::testing::Test {
+class QtMenuTest : public QtPlatformSuite {
   protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "qt_menu_test";
-        static char* argv[] = {name, nullptr};
-        platform = make_qt_platform(argc, argv, true).release();
-    }
-    static void TearDownTestSuite() {
-        delete platform;
-        platform = nullptr;
-    }
-
     // A menu that really opens (not the headless one, which returns at once).
     std::unique_ptr<Menu> open_menu() { return make_qt_menu(choices, false); }
 
-    static Platform* platform;
     RecordedChoices choices;
     QuietForm quiet;
 };
-
-Platform* QtMenuTest::platform = nullptr;
 
 // What the person does once the pop-up is open; `done` tells that the timer found it.
 void when_open(std::function<void(QMenu&)> act, bool& done) {

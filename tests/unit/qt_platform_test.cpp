@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt_platform.h"
+#include "qt_platform_suite.h"
 
 namespace rova::platform {
 namespace {
@@ -41,47 +42,13 @@ class RecordingEvents final : public ApplicationEvents {
     int restore_count = 0;
 };
 
-class QuietForm final : public FormEvents {
-  public:
-    void mouse_down(MouseButton, Point, Point) override { ++downs; }
-    void mouse_up(MouseButton, Point, Point) override {}
-    void mouse_move(Point, Point) override {}
-    void double_click() override {}
-    void wheel(bool) override {}
-    void key_down(int, bool) override {}
-    void key_press(char) override {}
-    void key_up(int) override {}
-    void mouse_enter() override {}
-    void mouse_leave() override {}
-    void close_requested() override {}
-    void moved() override {}
-    void resized() override {}
-    void activated(bool) override {}
-    void window_timer() override {}
-    int downs = 0;
-};
-
-class QtPlatformTest : public ::testing::Test {
+class QtPlatformTest : public QtPlatformSuite {
   protected:
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "qt_platform_test";
-        static char* argv[] = {name, nullptr};
-        platform = make_qt_platform(argc, argv, true).release();
-    }
-    static void TearDownTestSuite() {
-        delete platform;
-        platform = nullptr;
-    }
     void SetUp() override { platform->set_application_events(&events); }
     void TearDown() override { platform->set_application_events(nullptr); }
 
-    static Platform* platform;
     RecordingEvents events;
 };
-
-Platform* QtPlatformTest::platform = nullptr;
 
 TEST_F(QtPlatformTest, GlobalInputIsReportedOncePerInput) {
     QuietForm quiet;

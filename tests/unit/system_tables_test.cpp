@@ -59,17 +59,6 @@ TEST(SystemTables, LocalesGivePrimaryLanguages) {
     EXPECT_EQ(language_name(language_id_from_locale("uk_UA")), "unknown");
 }
 
-TEST(SystemTables, CommandLinesSplitWithoutAShell) {
-    using Words = std::vector<std::string>;
-    EXPECT_EQ(split_command_line(""), Words{});
-    EXPECT_EQ(split_command_line("  a  b\tc "), (Words{"a", "b", "c"}));
-    EXPECT_EQ(split_command_line("sh -c \"exit 7\""), (Words{"sh", "-c", "exit 7"}));
-    EXPECT_EQ(split_command_line("x \"\" y"), (Words{"x", "", "y"}));
-    EXPECT_EQ(split_command_line("say \\\"hi\\\""), (Words{"say", "\"hi\""}));
-    EXPECT_EQ(split_command_line("a;rm -rf $HOME|b"), (Words{"a;rm", "-rf", "$HOME|b"}));
-    EXPECT_EQ(split_command_line("\"unclosed quote"), (Words{"unclosed quote"}));
-}
-
 TEST(SystemTables, MemoryFromMeminfo) {
     MemoryStatus memory = memory_status_from_meminfo(
         "MemTotal:       16000000 kB\nMemFree:         1000000 kB\nMemAvailable:    4000000 kB\n");

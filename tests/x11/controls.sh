@@ -2,42 +2,12 @@
 # The tree view and the input box with real pointer drags, clicks and keys (XTest, through xdotool)
 # and the X clipboard (xclip), on the current X display. Run under xvfb-run and with_openbox.sh with
 # Qt's xcb platform.
-set -u
-here="$(cd "$(dirname "$0")" && pwd)"
-bin="${ROVA_BIN_DIR:?}"
-scratch="$(mktemp -d)"
-engine_pid=""
-finish() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null
-  [ -n "$engine_pid" ] && wait "$engine_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap finish EXIT
-fail() {
-  echo "controls: $*" >&2
-  echo "--- engine output:" >&2
-  cat "$scratch/out" "$scratch/err" >&2
-  exit 1
-}
-wait_for() { # DESCRIPTION COMMAND...: until the command succeeds (bounded)
-  local what=$1
-  shift
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  fail "$what"
-}
-has_line() { grep -q "$1" "$scratch/out"; }
+source "$(dirname "$0")/driven_object.bash"
 tree_is() { [ "$(cat "$scratch/tree.txt" 2>/dev/null)" == "$1" ]; }
 
-cp "$here/controls/controls.z" "$scratch/controls.z"
-XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb "$bin/vop" run "$scratch/controls.z" --headless --timeout 60 \
-  -- "$scratch/tree.txt" >"$scratch/out" 2>"$scratch/err" &
-engine_pid=$!
-window_shown() { xdotool search --onlyvisible --name '^controls$' >/dev/null 2>&1; }
-wait_for "the window never showed" window_shown
-window="$(xdotool search --onlyvisible --name '^controls$' | head -1)"
+start_object "$scratch/tree.txt"
+window="$(window_named controls)"
+[ -n "$window" ] || fail "the window never showed"
 eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y of the client area
 wait_for "the tree was never saved" tree_is $'A\nB'
 

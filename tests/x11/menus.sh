@@ -2,36 +2,9 @@
 # Menus with real input (XTest, through xdotool) on the current X display under openbox: a bar item
 # opened by a click and chosen with the keyboard, a pop-up item clicked, a pop-up closed by Escape.
 # Run under xvfb-run and with_openbox.sh with Qt's xcb platform.
-set -u
-here="$(cd "$(dirname "$0")" && pwd)"
-bin="${ROVA_BIN_DIR:?}"
-scratch="$(mktemp -d)"
-engine_pid=""
-finish() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null
-  [ -n "$engine_pid" ] && wait "$engine_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap finish EXIT
-fail() {
-  echo "menus: $*" >&2
-  echo "--- engine output:" >&2
-  cat "$scratch/out" "$scratch/err" >&2
-  exit 1
-}
-# Waits until the engine has printed the line (bounded).
-wait_for_line() {
-  for _ in $(seq 200); do
-    grep -q "$1" "$scratch/out" && return 0
-    sleep 0.05
-  done
-  fail "no line '$1'"
-}
+source "$(dirname "$0")/driven_object.bash"
 
-cp "$here/menus/menus.z" "$scratch/menus.z"
-XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb "$bin/vop" run "$scratch/menus.z" --headless --timeout 60 \
-  >"$scratch/out" 2>"$scratch/err" &
-engine_pid=$!
+start_object
 
 wait_for_line "^ready "
 read -r _ left top < <(grep "^ready " "$scratch/out")
@@ -56,8 +29,7 @@ done
 sleep 0.7
 xdotool key Escape
 wait "$waiter" || exit 1
-wait "$engine_pid"
-engine_pid=""
+object_ended
 
 expected="click 10
 showing

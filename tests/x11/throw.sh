@@ -2,50 +2,13 @@
 # Throws script windows with real pointer drags (XTest, through xdotool) on the current X display,
 # samples a thrown window's path on the screen, and compares what the object reports with
 # throw/throw.out. Run under xvfb-run and with_openbox.sh with Qt's xcb platform.
-set -u
-here="$(cd "$(dirname "$0")" && pwd)"
-bin="${ROVA_BIN_DIR:?}"
-scratch="$(mktemp -d)"
-engine_pid=""
-finish() {
-  [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null
-  [ -n "$engine_pid" ] && wait "$engine_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap finish EXIT
-fail() {
-  echo "throw: $*" >&2
-  echo "--- engine output:" >&2
-  cat "$scratch/out" >&2
-  exit 1
-}
+source "$(dirname "$0")/driven_object.bash"
 
-cp "$here/throw/throw.z" "$scratch/throw.z"
-XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb "$bin/vop" run "$scratch/throw.z" --headless --timeout 60 \
-  >"$scratch/out" 2>"$scratch/err" &
-engine_pid=$!
+start_object
 
-# The window with this title, once it is on the screen (bounded).
-window_named() {
-  local id=""
-  for _ in $(seq 300); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)"
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
 # The window's left edge on the screen while it is viewable; nothing once it is unmapped or gone.
 left_of() {
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $4 } /Map State: IsViewable/ { v = 1 } END { if (v) print x }'
-}
-# Waits until the engine has printed the line (bounded).
-wait_for_line() {
-  for _ in $(seq 400); do
-    grep -q "$1" "$scratch/out" && return 0
-    sleep 0.05
-  done
-  fail "no line '$1'"
 }
 
 # 1. A drag of five pointer events, 20 right and 2 down each, after the drag delay: the last motion
@@ -89,9 +52,6 @@ sleep 0.1
 xdotool mouseup 1
 wait_for_line "flick rests"
 
-wait "$engine_pid"
-status=$?
-engine_pid=""
-[ "$status" -eq 0 ] || fail "the engine exited with $status"
+object_ended || fail "the engine exited with $?"
 diff -u "$here/throw/throw.out" "$scratch/out" || fail "the object's report differs"
 echo "throw: path sampled $samples times, all moving right"

@@ -85,33 +85,6 @@ std::string exec_argument(std::string_view argument) {
     return escaped_value(quoted);
 }
 
-std::vector<std::string> split_arguments(std::string_view text) {
-    std::vector<std::string> arguments;
-    std::string current;
-    bool in_argument = false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-            current += '"';
-            in_argument = true;
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-            in_argument = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (in_argument) arguments.push_back(current);
-            current.clear();
-            in_argument = false;
-        } else {
-            current += c;
-            in_argument = true;
-        }
-    }
-    if (in_argument) arguments.push_back(current);
-    return arguments;
-}
-
 std::optional<std::string> desktop_entry_text(const ShortcutEntry& entry) {
     std::vector<std::string_view> command;
     if (entry.kind == LaunchKind::Package) {

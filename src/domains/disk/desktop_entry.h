@@ -33,10 +33,6 @@ std::string entry_text_value(std::string_view text);
 // One argument of the Exec key, quoted and escaped for both the key's quoting and the value escapes.
 std::string exec_argument(std::string_view argument);
 
-// A command-line argument text split into arguments: blanks separate them, double quotes group, `\"`
-// stands for a quote.
-std::vector<std::string> split_arguments(std::string_view text);
-
 // The whole entry; nothing when a path or an argument is not UTF-8 or holds a control character
 // (such a value cannot be written faithfully).
 std::optional<std::string> desktop_entry_text(const ShortcutEntry& entry);

@@ -9,6 +9,7 @@
 #include "platform/disk_files.h"
 #include "platform/user_folders.h"
 #include "script/interpreter.h"
+#include "services/command_line_words.h"
 #include "services/system_path.h"
 #include "state/engine.h"
 
@@ -75,7 +76,7 @@ bool write_shortcut(Engine& engine) {
     entry.target = absolute_path(engine, engine.argument(2));
     entry.kind = launch_kind(entry.target);
     entry.engine = engine.app.engine_program;
-    entry.arguments = split_arguments(engine.argument(5));
+    entry.arguments = split_command_line(engine.argument(5));
     if (entry.kind == LaunchKind::Package && entry.engine.empty()) return false;
     const std::optional<std::string> text = desktop_entry_text(entry);
     if (!text || !folder_ready(engine, file.parent_path())) return false;

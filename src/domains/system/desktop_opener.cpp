@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "domains/system/system_tables.h"
+#include "services/command_line_words.h"
 
 namespace rova {
 

@@ -13,6 +13,7 @@
 #include "platform/runtime_folder.h"
 #include "script/args.h"
 #include "script/interpreter.h"
+#include "services/command_line_words.h"
 
 namespace rova {
 

@@ -2,6 +2,7 @@
 // selection, the clipboard and undo through it, and its appearance.
 #include "base/messages.h"
 #include "domains/domain_handlers.h"
+#include "domains/ui/control_words.h"
 #include "domains/ui/controls.h"
 #include "domains/ui/windows.h"
 #include "script/args.h"
@@ -13,16 +14,12 @@ namespace {
 
 using platform::InputBox;
 
-using BoxHandler = TextResult (*)(Engine&, InputBox&, int window);
-
-TextResult visible(Engine&, InputBox&, int);
 TextResult pos(Engine&, InputBox&, int);
 TextResult multilines(Engine&, InputBox&, int);
 TextResult wordwrap(Engine&, InputBox&, int);
 TextResult wantreturns(Engine&, InputBox&, int);
 TextResult wanttabs(Engine&, InputBox&, int);
 TextResult oemconvert(Engine&, InputBox&, int);
-TextResult editable(Engine&, InputBox&, int);
 TextResult select(Engine&, InputBox&, int);
 TextResult selection_start(Engine&, InputBox&, int);
 TextResult selection_len(Engine&, InputBox&, int);
@@ -34,34 +31,24 @@ TextResult copy(Engine&, InputBox&, int);
 TextResult paste(Engine&, InputBox&, int);
 TextResult canundo(Engine&, InputBox&, int);
 TextResult undo(Engine&, InputBox&, int);
-TextResult back_border(Engine&, InputBox&, int);
-TextResult back_color(Engine&, InputBox&, int);
-TextResult text_color(Engine&, InputBox&, int);
-TextResult text_size(Engine&, InputBox&, int);
-TextResult text_font(Engine&, InputBox&, int);
 TextResult text_tabsstops(Engine&, InputBox&, int);
 TextResult text_set(Engine&, InputBox&, int);
 TextResult text_set_list(Engine&, InputBox&, int);
 TextResult setfocus(Engine&, InputBox&, int);
 TextResult scrollbar_visible(Engine&, InputBox&, int);
 
-// `inputbox.<w>.<third>.<fourth>.<fifth>`: the words must match exactly. `text.<any other word>` reads
-// the text (see inputbox_domain below).
-struct BoxWord {
-    std::string_view third;
-    std::string_view fourth;
-    std::string_view fifth;
-    BoxHandler handler;
-};
+// `inputbox.<w>.<third>.<fourth>.<fifth>`. `text.<any other word>` reads the text (see inputbox_domain
+// below).
+using BoxWord = control_words::Word<InputBox>;
 constexpr BoxWord kWords[] = {
-    {"visible", "", "", visible},
+    {"visible", "", "", control_words::visible<InputBox>},
     {"pos", "", "", pos},
     {"multilines", "", "", multilines},
     {"wordwrap", "", "", wordwrap},
     {"wantreturns", "", "", wantreturns},
     {"wanttabs", "", "", wanttabs},
     {"oemconvert", "", "", oemconvert},
-    {"editable", "", "", editable},
+    {"editable", "", "", control_words::enabled<InputBox>},
     {"select", "", "", select},
     {"selection", "start", "", selection_start},
     {"selection", "len", "", selection_len},
@@ -73,11 +60,11 @@ constexpr BoxWord kWords[] = {
     {"paste", "", "", paste},
     {"canundo", "", "", canundo},
     {"undo", "", "", undo},
-    {"back", "border", "", back_border},
-    {"back", "color", "", back_color},
-    {"text", "color", "", text_color},
-    {"text", "size", "", text_size},
-    {"text", "font", "", text_font},
+    {"back", "border", "", control_words::back_border<InputBox>},
+    {"back", "color", "", control_words::back_color<InputBox>},
+    {"text", "color", "", control_words::text_color<InputBox>},
+    {"text", "size", "", control_words::text_size<InputBox>},
+    {"text", "font", "", control_words::text_font<InputBox>},
     {"text", "tabsstops", "", text_tabsstops}, // sic: two s
     {"text", "set", "", text_set},
     {"text", "set", "list", text_set_list},
@@ -87,22 +74,10 @@ constexpr BoxWord kWords[] = {
 
 constexpr std::string_view kListSeparator = "^^";
 
-TextResult visible(Engine& engine, InputBox& box, int) {
-    box.set_visible(truth_arg(engine, 1));
-    return std::nullopt;
-}
-
 // Hidden while it moves, then shown: `pos` always leaves the box visible.
 TextResult pos(Engine& engine, InputBox& box, int) {
     box.set_visible(false);
-    platform::Rect place = box.geometry();
-    place.left = int_arg(engine, 1, 0);
-    place.top = int_arg(engine, 2, 0);
-    if (!engine.argument(3).empty()) {
-        place.width = int_arg(engine, 3, place.width);
-        place.height = int_arg(engine, 4, place.height);
-    }
-    box.set_geometry(place);
+    box.set_geometry(control_words::placed(engine, box.geometry()));
     box.set_visible(true);
     return std::nullopt;
 }
@@ -131,11 +106,6 @@ TextResult wanttabs(Engine& engine, InputBox& box, int) {
 
 // Typed text is Unicode here: there is no OEM code page to convert through.
 TextResult oemconvert(Engine&, InputBox&, int) {
-    return std::nullopt;
-}
-
-TextResult editable(Engine& engine, InputBox& box, int) {
-    box.set_enabled(truth_arg(engine, 1));
     return std::nullopt;
 }
 
@@ -194,31 +164,6 @@ TextResult canundo(Engine&, InputBox& box, int) {
 
 TextResult undo(Engine&, InputBox& box, int) {
     box.undo();
-    return std::nullopt;
-}
-
-TextResult back_border(Engine& engine, InputBox& box, int) {
-    box.set_border(truth_arg(engine, 1));
-    return std::nullopt;
-}
-
-TextResult back_color(Engine& engine, InputBox& box, int) {
-    box.set_background(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
-TextResult text_color(Engine& engine, InputBox& box, int) {
-    box.set_text_colour(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
-TextResult text_size(Engine& engine, InputBox& box, int) {
-    box.set_font_size(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
-TextResult text_font(Engine& engine, InputBox& box, int) {
-    box.set_font_name(engine.argument(1));
     return std::nullopt;
 }
 
@@ -303,14 +248,7 @@ TextResult inputbox_domain(Engine& engine) {
         report_script_error(engine, msg::kWindowIndexInvalid);
         return std::nullopt;
     }
-    const BoxWord* chosen = nullptr;
-    for (const BoxWord& word : kWords) {
-        if (word.third == engine.keyword(3) && word.fourth == engine.keyword(4) &&
-            word.fifth == engine.keyword(5)) {
-            chosen = &word;
-            break;
-        }
-    }
+    const BoxWord* chosen = control_words::find<InputBox>(kWords, engine);
     // `text.<word>()` and `text.<word>.list()` read the text.
     const bool reads_text = chosen == nullptr && engine.keyword(3) == "text" &&
                             (engine.keyword(5).empty() || engine.keyword(5) == "list");

@@ -3,6 +3,7 @@
 
 #include "base/messages.h"
 #include "domains/domain_handlers.h"
+#include "domains/ui/control_words.h"
 #include "domains/ui/controls.h"
 #include "domains/ui/tree_text.h"
 #include "domains/ui/windows.h"
@@ -17,9 +18,6 @@ namespace {
 
 using platform::TreeView;
 
-using TreeHandler = TextResult (*)(Engine&, TreeView&, int window);
-
-TextResult visible(Engine&, TreeView&, int);
 TextResult pos(Engine&, TreeView&, int);
 TextResult loadfromfile(Engine&, TreeView&, int);
 TextResult savetofile(Engine&, TreeView&, int);
@@ -30,7 +28,6 @@ TextResult hottrack(Engine&, TreeView&, int);
 TextResult showbuttons(Engine&, TreeView&, int);
 TextResult showlines(Engine&, TreeView&, int);
 TextResult showroot(Engine&, TreeView&, int);
-TextResult enabled(Engine&, TreeView&, int);
 TextResult rowselect(Engine&, TreeView&, int);
 TextResult rightclickselect(Engine&, TreeView&, int);
 TextResult sorttype(Engine&, TreeView&, int);
@@ -39,14 +36,9 @@ TextResult changedelay(Engine&, TreeView&, int);
 TextResult indent(Engine&, TreeView&, int);
 TextResult fullcollapse(Engine&, TreeView&, int);
 TextResult fullexpand(Engine&, TreeView&, int);
-TextResult back_border(Engine&, TreeView&, int);
-TextResult back_color(Engine&, TreeView&, int);
 TextResult multistyle_enabled(Engine&, TreeView&, int);
 TextResult multistyle_set(Engine&, TreeView&, int);
 TextResult multistyle_setcolors(Engine&, TreeView&, int);
-TextResult text_color(Engine&, TreeView&, int);
-TextResult text_size(Engine&, TreeView&, int);
-TextResult text_font(Engine&, TreeView&, int);
 TextResult text_bold(Engine&, TreeView&, int);
 TextResult item_new(Engine&, TreeView&, int);
 TextResult item_newchild(Engine&, TreeView&, int);
@@ -54,15 +46,10 @@ TextResult item_delete(Engine&, TreeView&, int);
 TextResult item_text_set(Engine&, TreeView&, int);
 TextResult item_text_get(Engine&, TreeView&, int);
 
-// `treeview.<w>.<third>.<fourth>.<fifth>`: the words must match exactly.
-struct TreeWord {
-    std::string_view third;
-    std::string_view fourth;
-    std::string_view fifth;
-    TreeHandler handler;
-};
+// `treeview.<w>.<third>.<fourth>.<fifth>`.
+using TreeWord = control_words::Word<TreeView>;
 constexpr TreeWord kWords[] = {
-    {"visible", "", "", visible},
+    {"visible", "", "", control_words::visible<TreeView>},
     {"pos", "", "", pos},
     {"loadfromfile", "", "", loadfromfile},
     {"savetofile", "", "", savetofile},
@@ -73,7 +60,7 @@ constexpr TreeWord kWords[] = {
     {"showbuttons", "", "", showbuttons},
     {"showlines", "", "", showlines},
     {"showroot", "", "", showroot},
-    {"enabled", "", "", enabled},
+    {"enabled", "", "", control_words::enabled<TreeView>},
     {"rowselect", "", "", rowselect},
     {"rightclickselect", "", "", rightclickselect},
     {"sorttype", "", "", sorttype},
@@ -82,14 +69,14 @@ constexpr TreeWord kWords[] = {
     {"indent", "", "", indent},
     {"fullcollapse", "", "", fullcollapse},
     {"fullexpand", "", "", fullexpand},
-    {"back", "border", "", back_border},
-    {"back", "color", "", back_color},
+    {"back", "border", "", control_words::back_border<TreeView>},
+    {"back", "color", "", control_words::back_color<TreeView>},
     {"multistyle", "enabled", "", multistyle_enabled},
     {"multistyle", "set", "", multistyle_set},
     {"multistyle", "setcolors", "", multistyle_setcolors},
-    {"text", "color", "", text_color},
-    {"text", "size", "", text_size},
-    {"text", "font", "", text_font},
+    {"text", "color", "", control_words::text_color<TreeView>},
+    {"text", "size", "", control_words::text_size<TreeView>},
+    {"text", "font", "", control_words::text_font<TreeView>},
     {"text", "bold", "", text_bold},
     {"selecteditem", "new", "", item_new},
     {"selecteditem", "newchild", "", item_newchild},
@@ -111,20 +98,8 @@ constexpr CursorName kCursors[] = {
 
 constexpr std::size_t kReadPiece = 1 << 16;
 
-TextResult visible(Engine& engine, TreeView& tree, int) {
-    tree.set_visible(truth_arg(engine, 1));
-    return std::nullopt;
-}
-
 TextResult pos(Engine& engine, TreeView& tree, int) {
-    platform::Rect place = tree.geometry();
-    place.left = int_arg(engine, 1, 0);
-    place.top = int_arg(engine, 2, 0);
-    if (!engine.argument(3).empty()) {
-        place.width = int_arg(engine, 3, place.width);
-        place.height = int_arg(engine, 4, place.height);
-    }
-    tree.set_geometry(place);
+    tree.set_geometry(control_words::placed(engine, tree.geometry()));
     return std::nullopt;
 }
 
@@ -210,11 +185,6 @@ TextResult showroot(Engine& engine, TreeView& tree, int) {
     return std::nullopt;
 }
 
-TextResult enabled(Engine& engine, TreeView& tree, int) {
-    tree.set_enabled(truth_arg(engine, 1));
-    return std::nullopt;
-}
-
 TextResult rowselect(Engine& engine, TreeView& tree, int) {
     tree.set_row_select(truth_arg(engine, 1));
     return std::nullopt;
@@ -269,16 +239,6 @@ TextResult fullexpand(Engine&, TreeView& tree, int) {
     return std::nullopt;
 }
 
-TextResult back_border(Engine& engine, TreeView& tree, int) {
-    tree.set_border(truth_arg(engine, 1));
-    return std::nullopt;
-}
-
-TextResult back_color(Engine& engine, TreeView& tree, int) {
-    tree.set_background(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
 TextResult multistyle_enabled(Engine& engine, TreeView& tree, int window) {
     const bool on = truth_arg(engine, 1);
     engine.controls.windows[static_cast<std::size_t>(window)].multistyle = on;
@@ -320,21 +280,6 @@ TextResult multistyle_setcolors(Engine& engine, TreeView& tree, int window) {
     return std::nullopt;
 }
 
-TextResult text_color(Engine& engine, TreeView& tree, int) {
-    tree.set_text_colour(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
-TextResult text_size(Engine& engine, TreeView& tree, int) {
-    tree.set_font_size(int_arg(engine, 1, 0));
-    return std::nullopt;
-}
-
-TextResult text_font(Engine& engine, TreeView& tree, int) {
-    tree.set_font_name(engine.argument(1));
-    return std::nullopt;
-}
-
 TextResult text_bold(Engine& engine, TreeView& tree, int) {
     tree.set_bold(truth_arg(engine, 1));
     return std::nullopt;
@@ -372,15 +317,11 @@ TextResult treeview_domain(Engine& engine) {
         report_script_error(engine, msg::kWindowIndexInvalid);
         return std::nullopt;
     }
-    for (const TreeWord& word : kWords) {
-        if (word.third != engine.keyword(3) || word.fourth != engine.keyword(4) ||
-            word.fifth != engine.keyword(5))
-            continue;
-        TreeView* tree = tree_view_of(engine, window);
-        if (tree == nullptr) return word.handler == item_text_get ? TextResult(std::string()) : std::nullopt;
-        return word.handler(engine, *tree, window);
-    }
-    return unknown_command(engine);
+    const TreeWord* word = control_words::find<TreeView>(kWords, engine);
+    if (word == nullptr) return unknown_command(engine);
+    TreeView* tree = tree_view_of(engine, window);
+    if (tree == nullptr) return word->handler == item_text_get ? TextResult(std::string()) : std::nullopt;
+    return word->handler(engine, *tree, window);
 }
 
 } // namespace rova

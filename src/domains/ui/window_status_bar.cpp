@@ -96,6 +96,24 @@ TextResult appbar_enable(Engine& engine, int window) {
     return std::nullopt;
 }
 
+// The box's inner side moves so that the bar is as thick as the window, measured from its edge.
+void keep_thickness(BarBox& box, BarEdge edge, const Rect& window) {
+    switch (edge) {
+    case BarEdge::Left:
+        box.right = box.left + window.width;
+        break;
+    case BarEdge::Top:
+        box.bottom = box.top + window.height;
+        break;
+    case BarEdge::Right:
+        box.left = box.right - window.width;
+        break;
+    case BarEdge::Bottom:
+        box.top = box.bottom - window.height;
+        break;
+    }
+}
+
 // `appbar.setpos(edge, left, top, width, height)`: the window itself stays where it is.
 TextResult appbar_setpos(Engine& engine, int window) {
     platform::Form& form = form_of(engine, window);
@@ -125,36 +143,10 @@ TextResult appbar_refreshpos(Engine& engine, int window) {
     const std::int64_t screen_right = std::int64_t{screen.left} + screen.width;
     const std::int64_t screen_bottom = std::int64_t{screen.top} + screen.height;
     BarBox box{screen.left, screen.top, screen_right, screen_bottom};
-    switch (edge) {
-    case BarEdge::Left:
-        box.right = box.left + now.width;
-        break;
-    case BarEdge::Top:
-        box.bottom = box.top + now.height;
-        break;
-    case BarEdge::Right:
-        box.left = screen_right - now.width;
-        break;
-    case BarEdge::Bottom:
-        box.top = screen_bottom - now.height;
-        break;
-    }
+    keep_thickness(box, edge, now);
     box = query_position(form.desktop_bar_area(), box);
-    // The query may have moved the inner side: the thickness is kept from the edge outwards.
-    switch (edge) {
-    case BarEdge::Left:
-        box.right = box.left + now.width;
-        break;
-    case BarEdge::Top:
-        box.bottom = box.top + now.height;
-        break;
-    case BarEdge::Right:
-        box.left = box.right - now.width;
-        break;
-    case BarEdge::Bottom:
-        box.top = box.bottom - now.height;
-        break;
-    }
+    // The query may have moved the inner side: the thickness is kept from the edge outwards anew.
+    keep_thickness(box, edge, now);
     set_position(engine, window, edge, box);
     const Rect placed = rect_of(box);
     form.set_frame_rect(placed);
