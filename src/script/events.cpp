@@ -154,11 +154,17 @@ void run_handler_loop(Runtime& engine) {
                 engine.variables.store_element(index, 0, *result);
             } else {
                 std::string& target = st.target_buffer;
-                overwrite(target, image.target(cursor));
-                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target)) {
-                    unescape(target); // a name put together from values holds them escaped
-                    set_variable(engine, target, *result);
+                // A target whose groups are plain reads is put together from its pieces; any other is
+                // expanded as text (a name put together from values holds them escaped).
+                bool named = st.use_decoded_lines && !image.target_pieces(cursor).empty() &&
+                             !events.interrupted() && join_target_reads(engine, cursor, target);
+                if (!named) {
+                    overwrite(target, image.target(cursor));
+                    named =
+                        target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target);
+                    if (named) unescape(target);
                 }
+                if (named) set_variable(engine, target, *result);
             }
         }
         if (events.line_cursor == -1 || events.halt) return;

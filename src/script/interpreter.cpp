@@ -46,8 +46,10 @@ struct ExpansionInput {
 // escaped. `rest_from` is where the unread input goes on. False when the statement must not go on.
 // Side effects: dispatches the group's statement (which may enter a script function, report errors or
 // run handlers).
+// `hint_slot` >= 0: the group is known (from the decoded line) to be a plain read `&name` without
+// escapes; the variable is found through that hint slot.
 bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input, std::size_t open,
-                  GroupEnd end, std::size_t rest_from, std::uint64_t generation) {
+                  GroupEnd end, std::size_t rest_from, std::uint64_t generation, int hint_slot = -1) {
     StatementState& st = engine.statement;
     if (engine.events.interrupted()) return false;
     std::string_view content(out.data() + open + 1, out.size() - open - 1);
@@ -64,6 +66,12 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
             if (engine.events.handler_generation != generation) return false;
         }
         replacement = truth_text(outcome == ConditionOutcome::True);
+    } else if (hint_slot >= 0) {
+        // The same as the read below for a plain name, without copying the value.
+        const int index =
+            engine.variables.find(content.substr(1), st.variable_hints[static_cast<std::size_t>(hint_slot)]);
+        if (index >= 0 && engine.variables.at(index).last >= 0)
+            replacement = engine.variables.at(index).elements[0];
     } else if (!content.empty() && content[0] == '&') {
         std::string_view name = content.substr(1);
         if (escapes == Escapes::Honoured && has_escape(name)) {
@@ -172,6 +180,46 @@ bool expand_into(Runtime& engine, const ExpansionInput& input, std::string& out)
     return true;
 }
 
+// The same expansion as expand_into, driven by the steps decoded at load instead of a byte scan: an
+// image line whose groups all close.
+bool expand_steps(Runtime& engine, std::string_view text, std::span<const ExpansionStep> steps,
+                  std::string& out) {
+    StatementState& st = engine.statement;
+    st.group_start = -1;
+    const std::uint64_t generation = engine.events.handler_generation;
+    out.clear();
+    st.open_groups.clear();
+    st.last_escape = std::string::npos;
+    const ExpansionInput input{text, nullptr};
+    const char* const bytes = text.data();
+    for (const ExpansionStep& step : steps) {
+        out.append(bytes + step.offset, step.length);
+        const std::size_t marker_at = step.offset + step.length;
+        switch (step.kind()) {
+        case StepAction::End:
+            break;
+        case StepAction::Open:
+            st.open_groups.push_back(static_cast<std::uint32_t>(out.size()));
+            out += marker::kGroupOpen;
+            break;
+        case StepAction::Escape:
+            st.last_escape = out.size();
+            out.append(bytes + marker_at, marker_at + 1 < text.size() ? 2 : 1);
+            break;
+        case StepAction::Close: {
+            const std::size_t open = st.open_groups.back();
+            st.open_groups.pop_back();
+            if (!expand_group(engine, out, input, open, GroupEnd::Closer, marker_at + 1, generation,
+                              step.hint_slot))
+                return false;
+            break;
+        }
+        }
+    }
+    st.group_start = -1;
+    return true;
+}
+
 Escapes escapes_after_expansion(const Runtime& engine) {
     return engine.statement.last_escape != std::string::npos ? Escapes::Honoured : Escapes::Absent;
 }
@@ -186,7 +234,12 @@ bool expand_groups(Runtime& engine, std::string& buf) {
 
 TextResult evaluate_line(Runtime& engine, int line) {
     std::string& out = engine.statement.buffer;
-    if (!expand_into(engine, ExpansionInput{engine.image.statement(line), nullptr}, out)) return std::nullopt;
+    const std::string_view text = engine.image.statement(line);
+    const std::span<const ExpansionStep> steps = engine.image.expansion_steps(line);
+    const bool expanded = engine.statement.use_decoded_lines && !steps.empty()
+                              ? expand_steps(engine, text, steps, out)
+                              : expand_into(engine, ExpansionInput{text, nullptr}, out);
+    if (!expanded) return std::nullopt;
     return split_and_dispatch(engine, out, TextPlace::Transient, escapes_after_expansion(engine));
 }
 
@@ -218,6 +271,27 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
         length += text.size();
     }
     return std::string_view(out, length);
+}
+
+bool join_target_reads(Runtime& engine, int line, std::string& out) {
+    const std::string_view target = engine.image.target(line);
+    // Far from the statement limit every group's expansion fits, as the byte scan would find.
+    std::size_t most = target.size();
+    out.clear();
+    for (const LinePiece& piece : engine.image.target_pieces(line)) {
+        std::string_view text = target.substr(piece.offset, piece.length);
+        if (piece.is_variable) {
+            const int index = engine.variables.find(
+                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
+            text = std::string_view();
+            if (index >= 0 && engine.variables.at(index).last >= 0)
+                text = engine.variables.at(index).elements[0];
+            most += 2 * text.size();
+            if (most > limits::kStatementBytes) return false;
+        }
+        out.append(text);
+    }
+    return true;
 }
 
 namespace {

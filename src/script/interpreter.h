@@ -36,6 +36,11 @@ enum class TextPlace { Stable, Transient };
 // the general path does) or the statement would be too long.
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 
+// Puts together an assignment target whose groups are all plain variable reads (ScriptImage::
+// target_pieces), unescaped, as expanding and unescaping it gives. False when a value is too long to be
+// sure of that: the caller then expands the target as text.
+bool join_target_reads(Runtime& engine, int line, std::string& out);
+
 // Splits a statement into the keyword and argument fields, then dispatches it. With escapes
 // honoured, an escaped byte is text and the fields are handed on unescaped.
 TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);

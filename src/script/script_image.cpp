@@ -178,7 +178,74 @@ Status ScriptImage::add_line(std::string_view text) {
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
+    if (stored.has_groups && stored.pieces.empty()) decode_steps(stored);
+    if (!stored.plain_target && !has_escape(stored.target) &&
+        stored.target.find(marker::kGroupOpen) != std::string::npos)
+        decode_target(stored);
     return ok();
+}
+
+void ScriptImage::decode_steps(Line& line) {
+    const std::string_view text = line.statement;
+    const std::size_t first = m_steps.size();
+    int open = 0;
+    std::size_t run = 0;                           // where the literal run being read began
+    std::size_t group_content = std::string::npos; // after the innermost opener, if no group came since
+    auto add = [&](std::size_t end, StepAction action, int hint) {
+        ExpansionStep step{};
+        step.offset = static_cast<std::uint32_t>(run);
+        step.length = static_cast<std::uint32_t>(end - run) & 0x1FFFFFFFu;
+        step.action = static_cast<std::uint32_t>(action);
+        step.hint_slot = hint;
+        m_steps.push_back(step);
+    };
+    bool stray_closer = false;
+    for (std::size_t i = 0; i < text.size() && !stray_closer; ++i) {
+        const char c = text[i];
+        if (c == marker::kEscape) {
+            add(i, StepAction::Escape, -1);
+            i += 1; // the escaped byte (none when the line ends on the escape byte)
+            run = i + 1 < text.size() ? i + 1 : text.size();
+            group_content = std::string::npos;
+        } else if (c == marker::kGroupOpen) {
+            add(i, StepAction::Open, -1);
+            ++open;
+            run = i + 1;
+            group_content = run;
+        } else if (c == marker::kGroupClose) {
+            if (open == 0) {
+                stray_closer = true;
+                break;
+            }
+            // A group holding only `&name`, a plain name, reads that variable without looking at it.
+            int hint = -1;
+            if (group_content == run && i - run >= 2 && text[run] == '&' &&
+                is_plain_name(text.substr(run + 1, i - run - 1)))
+                hint = m_hint_slots++;
+            add(i, StepAction::Close, hint);
+            --open;
+            run = i + 1;
+            group_content = std::string::npos;
+        }
+    }
+    if (stray_closer || open != 0) {
+        m_steps.resize(first); // groups left open or a stray closer: the byte scan handles those
+        return;
+    }
+    add(text.size(), StepAction::End, -1);
+    line.steps_at = static_cast<std::uint32_t>(first);
+    line.steps_count = static_cast<std::uint32_t>(m_steps.size() - first);
+}
+
+void ScriptImage::decode_target(Line& line) {
+    std::vector<LinePiece> pieces = plain_read_pieces_of(line.target);
+    if (pieces.empty()) return;
+    line.target_pieces_at = static_cast<std::uint32_t>(m_target_pieces.size());
+    line.target_pieces_count = static_cast<std::uint32_t>(pieces.size());
+    for (LinePiece& piece : pieces) {
+        if (piece.is_variable) piece.hint_slot = m_hint_slots++;
+        m_target_pieces.push_back(piece);
+    }
 }
 
 void ScriptImage::decode_fields(Line& line) {

@@ -38,6 +38,19 @@ struct FieldSpan {
     std::uint32_t length;
 };
 
+// One step of putting a line with groups together: copy a literal run of the line, then act on the
+// marker byte that ends it. The steps replace the byte scan; the groups are evaluated as ever.
+enum class StepAction : std::uint8_t { End, Open, Close, Escape };
+struct ExpansionStep {
+    std::uint32_t offset; // the literal run, within the line's statement
+    std::uint32_t length : 29;
+    std::uint32_t action : 3;
+    // A Close whose group is a plain variable read (the run is exactly `&name`): where the engine keeps
+    // the variable index it found last; -1 for any other step.
+    std::int32_t hint_slot;
+    StepAction kind() const { return static_cast<StepAction>(action); }
+};
+
 struct EventEntry {
     std::string name;
     int line; // the `event` line itself; the handler starts on the next line
@@ -84,6 +97,20 @@ class ScriptImage {
     }
     // Bytes the decoded fields take, for the memory measurement.
     std::size_t decoded_bytes() const { return m_fields.size() * sizeof(FieldSpan); }
+    // A line with groups whose groups all close, as expansion steps; empty for any other line.
+    std::span<const ExpansionStep> expansion_steps(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const ExpansionStep>(m_steps).subspan(l.steps_at, l.steps_count);
+    }
+    // An assignment target whose groups are all plain variable reads, as pieces; empty for any other.
+    std::span<const LinePiece> target_pieces(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const LinePiece>(m_target_pieces).subspan(l.target_pieces_at, l.target_pieces_count);
+    }
+    // Bytes the steps and pieces take, for the memory measurement.
+    std::size_t step_bytes() const {
+        return m_steps.size() * sizeof(ExpansionStep) + m_target_pieces.size() * sizeof(LinePiece);
+    }
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
     // Plain variable names in the image each get a slot where the engine keeps the last index found.
@@ -110,13 +137,21 @@ class ScriptImage {
         std::uint8_t arguments_used = 0;
         std::uint32_t fields_at = 0;
         int target_hint_slot = -1;
+        std::uint32_t steps_at = 0;
+        std::uint32_t steps_count = 0;
+        std::uint32_t target_pieces_at = 0;
+        std::uint32_t target_pieces_count = 0;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
     void decode_fields(Line& line);
+    void decode_steps(Line& line);
+    void decode_target(Line& line);
 
     std::vector<Line> m_lines;
     std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line
+    std::vector<ExpansionStep> m_steps;
+    std::vector<LinePiece> m_target_pieces;
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;
