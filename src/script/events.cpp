@@ -127,12 +127,16 @@ void run_handler_loop(Runtime& engine) {
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
         st.group_start = -1;
-        TextResult result =
-            st.use_decoded_lines && image.is_decoded(line)
-                ? dispatch_decoded_line(engine, line)
-                : (ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
-                                              image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
-                         : evaluate_line(engine, line));
+        TextResult result;
+        if (st.use_decoded_lines && image.is_decoded(line))
+            result = dispatch_decoded_line(engine, line);
+        else if (st.use_decoded_lines && image.has_read_fields(line) && take_read_fields(engine, line))
+            result = dispatch(engine);
+        else if (ready)
+            result = split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                        image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);
+        else
+            result = evaluate_line(engine, line);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;

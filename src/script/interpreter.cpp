@@ -273,6 +273,60 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
     return std::string_view(out, length);
 }
 
+namespace {
+
+std::string_view plain_value(Runtime& engine, std::string_view name, int hint_slot) {
+    const int index =
+        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
+    if (index < 0) return {};
+    const Variable& variable = engine.variables.at(index);
+    return variable.last >= 0 ? std::string_view(variable.elements[0]) : std::string_view();
+}
+
+} // namespace
+
+bool take_read_fields(Runtime& engine, int line) {
+    StatementState& st = engine.statement;
+    const ScriptImage& image = engine.image;
+    const std::string_view statement = image.statement(line);
+    // The statement put together in the split buffer, byte for byte as join_plain_reads puts it; the
+    // fields are set where the split would find them once every value is in. A value with marker bytes,
+    // or a statement too long, leaves the fields as they were: the line then takes the general path.
+    char* const out = st.split_copy.get();
+    std::size_t length = image.keyword_part_bytes(line);
+    copy_bytes(out, statement.data(), length);
+    std::array<FieldSpan, limits::kArgumentFields> placed;
+    std::size_t n = 0;
+    for (const FieldSpan& field : image.decoded_arguments(line)) {
+        if (n > 0) out[length++] = marker::kSeparator;
+        const std::size_t start = length;
+        for (const LinePiece& part : image.argument_parts(field)) {
+            std::string_view text = statement.substr(part.offset, part.length);
+            if (part.is_variable) {
+                text = plain_value(engine, text, part.hint_slot);
+                if (has_escapable_byte(text) || length + text.size() >= limits::kStatementBytes) return false;
+            }
+            copy_bytes(out + length, text.data(), text.size());
+            length += text.size();
+        }
+        placed[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length - start)};
+    }
+    out[length] = statement.back(); // the closer, which the split takes off the last field
+
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
+    std::size_t k = 0;
+    for (const FieldSpan& field : image.decoded_keywords(line))
+        st.keywords[k++] = std::string_view(out + field.offset, field.length);
+    st.keywords_used = static_cast<int>(k);
+    for (std::size_t a = 0; a < n; ++a)
+        st.arguments[a] = std::string_view(out + placed[a].offset, placed[a].length);
+    st.arguments_used = static_cast<int>(n);
+    return true;
+}
+
 bool join_target_reads(Runtime& engine, int line, std::string& out) {
     const std::string_view target = engine.image.target(line);
     // Far from the statement limit every group's expansion fits, as the byte scan would find.

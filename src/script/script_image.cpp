@@ -178,7 +178,8 @@ Status ScriptImage::add_line(std::string_view text) {
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
-    if (stored.has_groups && stored.pieces.empty()) decode_steps(stored);
+    if (!stored.pieces.empty() && !stored.has_escapes) decode_read_fields(stored);
+    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields) decode_steps(stored);
     if (!stored.plain_target && !has_escape(stored.target) &&
         stored.target.find(marker::kGroupOpen) != std::string::npos)
         decode_target(stored);
@@ -235,6 +236,89 @@ void ScriptImage::decode_steps(Line& line) {
     add(text.size(), StepAction::End, -1);
     line.steps_at = static_cast<std::uint32_t>(first);
     line.steps_count = static_cast<std::uint32_t>(m_steps.size() - first);
+}
+
+void ScriptImage::decode_read_fields(Line& line) {
+    const std::string_view text = line.statement;
+    if (text.size() > limits::kStatementBytes) return;
+    // The statement with every value standing as one byte: the split of this shape is the split of the
+    // put-together statement whenever the values hold no marker bytes. Each byte of the shape remembers
+    // where it comes from: a statement offset, or a piece (top bit set).
+    constexpr std::uint32_t kValue = 0x80000000u;
+    std::string shape;
+    std::vector<std::uint32_t> source;
+    for (std::size_t p = 0; p < line.pieces.size(); ++p) {
+        const LinePiece& piece = line.pieces[p];
+        if (piece.is_variable) {
+            shape += 'v';
+            source.push_back(kValue | static_cast<std::uint32_t>(p));
+            continue;
+        }
+        shape.append(text.substr(piece.offset, piece.length));
+        for (std::uint32_t i = 0; i < piece.length; ++i)
+            source.push_back(piece.offset + i);
+    }
+    const std::size_t opener = shape.find(marker::kOpen);
+    if (opener == std::string::npos) return;
+    for (std::size_t i = 0; i < opener; ++i) {
+        if (source[i] & kValue) return; // a value in the keyword part: the keyword fields would change
+    }
+    std::array<std::string_view, limits::kKeywordFields> keywords{};
+    std::array<std::string_view, limits::kArgumentFields> arguments{};
+    int keywords_used = 0;
+    int arguments_used = 0;
+    bool well_formed = false;
+    split_plain_statement(shape, keywords.data(), arguments.data(), keywords_used, arguments_used,
+                          well_formed);
+    if (!well_formed) return; // put together and split at run time, which reports it
+    // The byte the split takes off the last field must not come from a value.
+    if (source.back() & kValue) return;
+
+    line.read_fields = true;
+    line.fields_at = static_cast<std::uint32_t>(m_fields.size());
+    line.keywords_used = static_cast<std::uint8_t>(keywords_used);
+    line.arguments_used = static_cast<std::uint8_t>(arguments_used);
+    // Before the first value the shape and the statement have the same offsets.
+    for (int i = 0; i < keywords_used; ++i) {
+        const std::string_view field = keywords[static_cast<std::size_t>(i)];
+        const std::size_t offset =
+            field.data() == nullptr ? 0 : static_cast<std::size_t>(field.data() - shape.data());
+        m_fields.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(field.size())});
+    }
+    for (int i = 0; i < arguments_used; ++i) {
+        const std::string_view field = arguments[static_cast<std::size_t>(i)];
+        const std::size_t from =
+            field.data() == nullptr ? 0 : static_cast<std::size_t>(field.data() - shape.data());
+        const std::size_t first_part = m_parts.size();
+        for (std::size_t k = from; k < from + field.size(); ++k) {
+            const std::uint32_t at = source[k];
+            if (at & kValue) {
+                m_parts.push_back(line.pieces[at & ~kValue]);
+            } else if (m_parts.size() > first_part && !m_parts.back().is_variable &&
+                       m_parts.back().offset + m_parts.back().length == at) {
+                ++m_parts.back().length; // the literal run goes on
+            } else {
+                m_parts.push_back(piece(false, at, 1));
+            }
+        }
+        m_fields.push_back({static_cast<std::uint32_t>(first_part),
+                            static_cast<std::uint32_t>(m_parts.size() - first_part)});
+    }
+    // Last, the keyword part's length with its opener: the put-together statement starts with it.
+    m_fields.push_back({static_cast<std::uint32_t>(opener + 1), 0});
+    // The fields replace the pieces: a value with marker bytes takes the general expansion.
+    std::vector<LinePiece>().swap(line.pieces);
+}
+
+std::size_t ScriptImage::decoded_bytes() const {
+    std::size_t pieces = 0;
+    for (const Line& line : m_lines)
+        pieces += line.pieces.size();
+    // Per line: fields_at, steps_at, steps_count, target_pieces_at, target_pieces_count and the two
+    // field counts.
+    constexpr std::size_t kPerLine = 4 * 5 + 2;
+    return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
+           (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) + m_lines.size() * kPerLine;
 }
 
 void ScriptImage::decode_target(Line& line) {

@@ -95,8 +95,20 @@ class ScriptImage {
         const Line& l = m_lines[line];
         return std::span<const FieldSpan>(m_fields).subspan(l.fields_at + l.keywords_used, l.arguments_used);
     }
-    // Bytes the decoded fields take, for the memory measurement.
-    std::size_t decoded_bytes() const { return m_fields.size() * sizeof(FieldSpan); }
+    // A line whose groups are all plain variable reads, cut into its fields once: the keyword fields as
+    // above (they hold no value); each argument field is a run of parts, literal bytes of the statement
+    // and variable values (a value without marker bytes cannot change where the fields are cut).
+    bool has_read_fields(int line) const { return m_lines[line].read_fields; }
+    std::size_t keyword_part_bytes(int line) const {
+        const Line& l = m_lines[line];
+        return m_fields[l.fields_at + l.keywords_used + l.arguments_used].offset;
+    }
+    std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
+        return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
+    }
+    // Bytes the whole decoded form takes beyond the lines' own text, for the memory measurement: the
+    // fields, steps and pieces, and per line where they start and how many there are.
+    std::size_t decoded_bytes() const;
     // A line with groups whose groups all close, as expansion steps; empty for any other line.
     std::span<const ExpansionStep> expansion_steps(int line) const {
         const Line& l = m_lines[line];
@@ -106,10 +118,6 @@ class ScriptImage {
     std::span<const LinePiece> target_pieces(int line) const {
         const Line& l = m_lines[line];
         return std::span<const LinePiece>(m_target_pieces).subspan(l.target_pieces_at, l.target_pieces_count);
-    }
-    // Bytes the steps and pieces take, for the memory measurement.
-    std::size_t step_bytes() const {
-        return m_steps.size() * sizeof(ExpansionStep) + m_target_pieces.size() * sizeof(LinePiece);
     }
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
@@ -133,6 +141,7 @@ class ScriptImage {
         bool has_escapes = false;
         bool plain_target = false;
         bool decoded = false;
+        bool read_fields = false;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
         std::uint32_t fields_at = 0;
@@ -146,12 +155,14 @@ class ScriptImage {
     Status add_line(std::string_view text);
     void decode_fields(Line& line);
     void decode_steps(Line& line);
+    void decode_read_fields(Line& line);
     void decode_target(Line& line);
 
     std::vector<Line> m_lines;
     std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line
     std::vector<ExpansionStep> m_steps;
     std::vector<LinePiece> m_target_pieces;
+    std::vector<LinePiece> m_parts; // the argument parts of lines with read fields
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;
