@@ -46,10 +46,20 @@ struct ExpansionInput {
 // escaped. `rest_from` is where the unread input goes on. False when the statement must not go on.
 // Side effects: dispatches the group's statement (which may enter a script function, report errors or
 // run handlers).
+// The element an `&name[index]` read names when its index is a number of one element; -1 otherwise
+// (the general read decides: the whole array, a bad index).
+std::int32_t element_of(std::string_view content) {
+    const std::size_t bracket = content.find('[');
+    const std::string_view index = content.substr(bracket + 1, content.size() - bracket - 2);
+    return index.empty() ? -1 : evaluate_integer(index, -1);
+}
+
 // `hint_slot` >= 0: the group is known (from the decoded line) to be a plain read `&name` without
-// escapes; the variable is found through that hint slot.
+// escapes, or with `indexed` an element read `&name[...]` of a plain name; the variable is found
+// through that hint slot.
 bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input, std::size_t open,
-                  GroupEnd end, std::size_t rest_from, std::uint64_t generation, int hint_slot = -1) {
+                  GroupEnd end, std::size_t rest_from, std::uint64_t generation, int hint_slot = -1,
+                  bool indexed = false) {
     StatementState& st = engine.statement;
     if (engine.events.interrupted()) return false;
     std::string_view content(out.data() + open + 1, out.size() - open - 1);
@@ -59,6 +69,7 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
         st.last_escape != std::string::npos && st.last_escape > open ? Escapes::Honoured : Escapes::Absent;
     std::string_view replacement;
     TextResult result;
+    std::int32_t element = -1;
     if (!content.empty() && content[0] == marker::kCondition) {
         ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1), escapes);
         if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
@@ -66,12 +77,20 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
             if (engine.events.handler_generation != generation) return false;
         }
         replacement = truth_text(outcome == ConditionOutcome::True);
-    } else if (hint_slot >= 0) {
+    } else if (hint_slot >= 0 && !indexed) {
         // The same as the read below for a plain name, without copying the value.
         const int index =
             engine.variables.find(content.substr(1), st.variable_hints[static_cast<std::size_t>(hint_slot)]);
         if (index >= 0 && engine.variables.at(index).last >= 0)
             replacement = engine.variables.at(index).elements[0];
+    } else if (hint_slot >= 0 && (escapes == Escapes::Absent || !has_escape(content)) &&
+               (element = element_of(content)) >= 0) {
+        // `&name[index]` with an index of one element: the same as the read below, without copying.
+        const std::size_t bracket = content.find('[');
+        const int index = engine.variables.find(content.substr(1, bracket - 1),
+                                                st.variable_hints[static_cast<std::size_t>(hint_slot)]);
+        if (index >= 0 && element <= engine.variables.at(index).last)
+            replacement = engine.variables.at(index).elements[static_cast<std::size_t>(element)];
     } else if (!content.empty() && content[0] == '&') {
         std::string_view name = content.substr(1);
         if (escapes == Escapes::Honoured && has_escape(name)) {
@@ -206,11 +225,12 @@ bool expand_steps(Runtime& engine, std::string_view text, std::span<const Expans
             st.last_escape = out.size();
             out.append(bytes + marker_at, marker_at + 1 < text.size() ? 2 : 1);
             break;
-        case StepAction::Close: {
+        case StepAction::Close:
+        case StepAction::CloseIndexedRead: {
             const std::size_t open = st.open_groups.back();
             st.open_groups.pop_back();
             if (!expand_group(engine, out, input, open, GroupEnd::Closer, marker_at + 1, generation,
-                              step.hint_slot))
+                              step.hint_slot, step.kind() == StepAction::CloseIndexedRead))
                 return false;
             break;
         }

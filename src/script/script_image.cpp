@@ -45,6 +45,9 @@ KeywordHead keyword_head(std::string_view line) {
     return head;
 }
 
+// Bytes that end the name of an element read before its bracket: the markers the steps stop at.
+constexpr std::string_view kNotInElementName{"\x0E\x0F\x1A", 3};
+
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
     for (char c : name) {
@@ -200,6 +203,7 @@ void ScriptImage::decode_steps(Line& line) {
         step.hint_slot = hint;
         m_steps.push_back(step);
     };
+    std::vector<std::size_t> group_starts; // where the content of each open group begins
     bool stray_closer = false;
     for (std::size_t i = 0; i < text.size() && !stray_closer; ++i) {
         const char c = text[i];
@@ -213,17 +217,29 @@ void ScriptImage::decode_steps(Line& line) {
             ++open;
             run = i + 1;
             group_content = run;
+            group_starts.push_back(run);
         } else if (c == marker::kGroupClose) {
             if (open == 0) {
                 stray_closer = true;
                 break;
             }
-            // A group holding only `&name`, a plain name, reads that variable without looking at it.
+            // A group holding only `&name`, a plain name, reads that variable without looking at it; one
+            // that starts with `&name[` and ends with `]` reads an element of it.
+            const std::size_t content = group_starts.back();
+            group_starts.pop_back();
+            const std::size_t bracket = text.find('[', content);
             int hint = -1;
+            StepAction action = StepAction::Close;
             if (group_content == run && i - run >= 2 && text[run] == '&' &&
-                is_plain_name(text.substr(run + 1, i - run - 1)))
+                is_plain_name(text.substr(run + 1, i - run - 1))) {
                 hint = m_hint_slots++;
-            add(i, StepAction::Close, hint);
+            } else if (text[content] == '&' && bracket < i && text[i - 1] == ']' && i > run &&
+                       is_plain_name(text.substr(content + 1, bracket - content - 1)) &&
+                       text.find_first_of(kNotInElementName, content) >= bracket) {
+                hint = m_hint_slots++;
+                action = StepAction::CloseIndexedRead;
+            }
+            add(i, action, hint);
             --open;
             run = i + 1;
             group_content = std::string::npos;

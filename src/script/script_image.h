@@ -40,13 +40,14 @@ struct FieldSpan {
 
 // One step of putting a line with groups together: copy a literal run of the line, then act on the
 // marker byte that ends it. The steps replace the byte scan; the groups are evaluated as ever.
-enum class StepAction : std::uint8_t { End, Open, Close, Escape };
+// CloseIndexedRead: a Close whose group reads an element, `&name[...]`, of a plain name.
+enum class StepAction : std::uint8_t { End, Open, Close, Escape, CloseIndexedRead };
 struct ExpansionStep {
     std::uint32_t offset; // the literal run, within the line's statement
     std::uint32_t length : 29;
     std::uint32_t action : 3;
-    // A Close whose group is a plain variable read (the run is exactly `&name`): where the engine keeps
-    // the variable index it found last; -1 for any other step.
+    // A Close whose group is a plain variable read (the run is exactly `&name`), or a CloseIndexedRead:
+    // where the engine keeps the variable index it found last; -1 for any other step.
     std::int32_t hint_slot;
     StepAction kind() const { return static_cast<StepAction>(action); }
 };
