@@ -42,11 +42,17 @@ bool LargeBytes::reserve(std::size_t capacity) {
     if (capacity <= m_capacity) return true;
     if (capacity > (std::size_t{1} << 62)) return false; // no rounding past the address space
     const std::size_t size = rounded_size(capacity);
-    void* block = m_data == nullptr
-                      ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                      : mremap(m_data, m_capacity, size, MREMAP_MAYMOVE);
+    // Small pages moved into a huge-page block would stay small (and the rest of their huge page would
+    // be filled one small page at a time): the first huge-page block starts empty, the bytes copied in.
+    const bool fresh = m_data == nullptr || (m_capacity < kHugePage && size >= kHugePage);
+    void* block = fresh ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                        : mremap(m_data, m_capacity, size, MREMAP_MAYMOVE);
     if (block == MAP_FAILED) return false;
     if (size >= kHugePage) madvise(block, size, MADV_HUGEPAGE);
+    if (fresh && m_data != nullptr) {
+        std::memcpy(block, m_data, m_size);
+        munmap(m_data, m_capacity);
+    }
     m_data = static_cast<char*>(block);
     m_capacity = size;
     return true;

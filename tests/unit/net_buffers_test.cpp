@@ -1,7 +1,10 @@
 // The received-data buffer's limit and the URL pieces made from script texts.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "domains/net/net_loop.h"
+#include "platform/byte_ring.h"
 #include "state/net_state.h"
 
 namespace {
@@ -41,6 +44,41 @@ TEST(DataBuffer, GrowsGeometricallyKeepingEveryByte) {
     EXPECT_TRUE(buffer.reserve_more(10)); // usable again after giving its pages back
     buffer.append("again");
     EXPECT_EQ(buffer.view(), "again");
+}
+
+// The staging ring against a plain queue: bytes come out in the order they went in across wraps and
+// across growths that happen while the held bytes wrap round the end.
+TEST(ByteRing, GivesBackEveryByteInOrderAcrossWrapsAndGrowths) {
+    rova::platform::ByteRing ring;
+    std::deque<char> model;
+    std::string in, out;
+    unsigned next = 0;
+    // Puts and takes of sizes that do not divide the room, so the front and the back wrap at odd
+    // places; the puts grow faster than the takes until the ring has grown past its first room twice.
+    const std::size_t steps[][2] = {{40000, 30000},  {50000, 10000}, {70000, 65000},   {65000, 65000},
+                                    {300000, 1000},  {1, 200000},    {2500000, 65000}, {0, 5000000},
+                                    {123457, 65000}, {65000, 65000}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [put, take] : steps) {
+            in.resize(put);
+            for (char& c : in)
+                c = static_cast<char>(next++ * 7 % 251); // zero bytes too
+            ASSERT_TRUE(ring.put(in.data(), in.size()));
+            model.insert(model.end(), in.begin(), in.end());
+            out.assign(take, '\x7f');
+            const std::size_t taken = ring.take(out.data(), take);
+            ASSERT_EQ(taken, std::min<std::size_t>(take, model.size()));
+            ASSERT_TRUE(
+                std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(taken), model.begin()));
+            model.erase(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(taken));
+            ASSERT_EQ(ring.size(), model.size());
+        }
+    }
+    EXPECT_GE(ring.capacity(), std::size_t{2} << 20);
+    out.resize(model.size());
+    EXPECT_EQ(ring.take(out.data(), out.size() + 10), model.size()); // no more than it holds
+    EXPECT_TRUE(std::equal(model.begin(), model.end(), out.begin()));
+    EXPECT_EQ(ring.take(out.data(), 10), 0u); // empty: nothing to give
 }
 
 TEST(UrlPieces, ScriptTextsNeverAddToTheUrlsShape) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/byte_ring.h"
 #include "platform/net_client.h"
 
 namespace rova::platform {
@@ -94,7 +95,7 @@ class CurlTransfer final : public Transfer {
     const std::string& status_text() const override { return m_reason; }
     const std::string& raw_headers() const override { return m_raw_headers; }
     std::optional<std::string> header(std::string_view name) const override;
-    std::size_t staged() const override { return m_staging.size() - m_head; }
+    std::size_t staged() const override { return m_staging.size(); }
     std::size_t take(char* out, std::size_t count) override;
     std::int64_t last_activity_ms() const override { return m_last_activity; }
     std::int64_t bytes_sent() const override { return m_bytes_sent; }
@@ -135,8 +136,7 @@ class CurlTransfer final : public Transfer {
     int m_status = 0;
     std::string m_reason;
     std::string m_raw_headers;
-    std::string m_staging;
-    std::size_t m_head = 0;
+    ByteRing m_staging;
     std::int64_t m_last_activity = 0;
     std::int64_t m_bytes_sent = 0;
 };
@@ -144,7 +144,6 @@ class CurlTransfer final : public Transfer {
 bool CurlTransfer::set_up(const TransferRequest& request) {
     m_easy = curl_easy_init();
     if (m_easy == nullptr) return false;
-    m_staging.reserve(kStagingBytes);
     m_is_http = request.url.compare(0, 5, "http:") == 0 || request.url.compare(0, 6, "https:") == 0;
     CURL* e = m_easy;
     bool ok = curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
@@ -259,13 +258,7 @@ std::optional<std::string> CurlTransfer::header(std::string_view name) const {
 }
 
 std::size_t CurlTransfer::take(char* out, std::size_t count) {
-    const std::size_t n = std::min(count, staged());
-    m_staging.copy(out, n, m_head);
-    m_head += n;
-    if (m_head == m_staging.size()) {
-        m_staging.clear();
-        m_head = 0;
-    }
+    const std::size_t n = m_staging.take(out, count);
     if (m_paused && !m_finished_flag && staged() < kStagingBytes / 2) {
         m_paused = false;
         curl_easy_pause(m_easy, CURLPAUSE_CONT); // may hand over the held bytes at once
@@ -308,22 +301,14 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* self
 size_t CurlTransfer::on_write(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t n = size * count;
-    std::string& staging = transfer->m_staging;
-    if (staging.size() - transfer->m_head + n > kStagingBytes && staging.size() != transfer->m_head) {
+    ByteRing& staging = transfer->m_staging;
+    if (staging.size() + n > kStagingBytes && staging.size() != 0) {
         // Full: curl keeps these bytes and hands them over again once take() resumes the transfer.
         transfer->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    if (transfer->m_head > 0 && staging.size() + n > staging.capacity()) {
-        staging.erase(0, transfer->m_head);
-        transfer->m_head = 0;
-    }
-    try {
-        staging.append(data, n);
-    } catch (const std::bad_alloc&) {
-        return 0; // the transfer fails; nothing half-added
-    }
-    transfer->m_headers_done = true; // body bytes come after the final header block
+    if (!staging.put(data, n)) return 0; // no memory: the transfer fails, nothing half-added
+    transfer->m_headers_done = true;     // body bytes come after the final header block
     transfer->m_last_activity = transfer->m_client.now_ms();
     return n;
 }
