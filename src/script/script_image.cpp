@@ -59,7 +59,8 @@ bool is_plain_name(std::string_view name) {
 }
 
 LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
-    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), -1};
+    return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) & 0x7FFFFFFFu,
+            is_variable ? 1u : 0u, -1};
 }
 
 // Splits a statement into literal and variable pieces when every group is a plain read; else nothing.
@@ -250,7 +251,7 @@ void ScriptImage::decode_steps(Line& line) {
         return;
     }
     add(text.size(), StepAction::End, -1);
-    line.steps_at = static_cast<std::uint32_t>(first);
+    line.fields_at = static_cast<std::uint32_t>(first);
     line.steps_count = static_cast<std::uint32_t>(m_steps.size() - first);
 }
 
@@ -330,18 +331,18 @@ std::size_t ScriptImage::decoded_bytes() const {
     std::size_t pieces = 0;
     for (const Line& line : m_lines)
         pieces += line.pieces.size();
-    // Per line: fields_at, steps_at, steps_count, target_pieces_at, target_pieces_count and the two
-    // field counts.
-    constexpr std::size_t kPerLine = 4 * 5 + 2;
+    // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
+    // count and the two field counts.
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1;
     return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
            (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) + m_lines.size() * kPerLine;
 }
 
 void ScriptImage::decode_target(Line& line) {
     std::vector<LinePiece> pieces = plain_read_pieces_of(line.target);
-    if (pieces.empty()) return;
+    if (pieces.empty() || pieces.size() > UINT16_MAX) return;
     line.target_pieces_at = static_cast<std::uint32_t>(m_target_pieces.size());
-    line.target_pieces_count = static_cast<std::uint32_t>(pieces.size());
+    line.target_pieces_count = static_cast<std::uint16_t>(pieces.size());
     for (LinePiece& piece : pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
         m_target_pieces.push_back(piece);

@@ -26,9 +26,9 @@ struct TransparentHash {
 
 // A piece of a statement: literal bytes, or the name of a variable whose value stands there.
 struct LinePiece {
-    bool is_variable;
     std::uint32_t offset; // within the line's statement (lines move as the table grows)
-    std::uint32_t length;
+    std::uint32_t length : 31;
+    std::uint32_t is_variable : 1;
     int hint_slot; // for a variable: where the engine remembers the variable index it found last
 };
 
@@ -113,7 +113,7 @@ class ScriptImage {
     // A line with groups whose groups all close, as expansion steps; empty for any other line.
     std::span<const ExpansionStep> expansion_steps(int line) const {
         const Line& l = m_lines[line];
-        return std::span<const ExpansionStep>(m_steps).subspan(l.steps_at, l.steps_count);
+        return std::span<const ExpansionStep>(m_steps).subspan(l.fields_at, l.steps_count);
     }
     // An assignment target whose groups are all plain variable reads, as pieces; empty for any other.
     std::span<const LinePiece> target_pieces(int line) const {
@@ -145,12 +145,12 @@ class ScriptImage {
         bool read_fields = false;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
-        std::uint32_t fields_at = 0;
-        int target_hint_slot = -1;
-        std::uint32_t steps_at = 0;
+        std::uint16_t target_pieces_count = 0;
+        std::uint32_t fields_at =
+            0; // where the line's fields start, or its steps (a line has one or the other)
         std::uint32_t steps_count = 0;
         std::uint32_t target_pieces_at = 0;
-        std::uint32_t target_pieces_count = 0;
+        int target_hint_slot = -1;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
