@@ -113,6 +113,8 @@ class ScriptImage {
     // A line with groups whose groups all close, as expansion steps; empty for any other line.
     std::span<const ExpansionStep> expansion_steps(int line) const {
         const Line& l = m_lines[line];
+        // fields_at is where a line's fields start when it has no steps.
+        if (l.steps_count == 0) return {};
         return std::span<const ExpansionStep>(m_steps).subspan(l.fields_at, l.steps_count);
     }
     // An assignment target whose groups are all plain variable reads, as pieces; empty for any other.
