@@ -119,20 +119,21 @@ BENCHMARK(BM_TclStringLoopStdin)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 // The decoded fields of a 20,000-line image against the image's own size (the counters, in bytes).
 void BM_DecodedFormMemory(benchmark::State& state) {
-    std::initializer_list<std::string_view> kinds = {"for(i,0,10)", "&s=s({&s}+1)", "var.inc(s)",
-                                                     "for.next()", "system.message(hello,world)"};
+    std::initializer_list<std::string_view> kinds = {
+        "for(i,0,10)", "&s=s({&s}+1)", "var.inc(s)", "&a[{&k}]=s(x{&i})", "&u=s({&a[{&k}]})",
+        "&k=s({?({~{&k}#9},{&k}+1,0)})", "for.next()", "system.message(hello,world)"};
     std::string text;
     for (int line = 0; line < 20000; line += static_cast<int>(kinds.size()))
         text += image_of(kinds);
     std::size_t decoded = 0;
     for (auto _ : state) {
         rova::ScriptImage image = rova::ScriptImage::from_text(text).release_value();
-        // The fields, and per line where they start and how many there are (8 bytes with padding).
-        decoded = image.decoded_bytes() + static_cast<std::size_t>(image.line_count()) * 8;
+        decoded = image.decoded_bytes();
         benchmark::DoNotOptimize(decoded);
     }
     state.counters["image_bytes"] = static_cast<double>(text.size());
     state.counters["decoded_bytes"] = static_cast<double>(decoded);
+    state.counters["decoded_per_image_byte"] = static_cast<double>(decoded) / static_cast<double>(text.size());
 }
 BENCHMARK(BM_DecodedFormMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

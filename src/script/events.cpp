@@ -127,12 +127,16 @@ void run_handler_loop(Runtime& engine) {
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
         st.group_start = -1;
-        TextResult result =
-            st.use_decoded_lines && image.is_decoded(line)
-                ? dispatch_decoded_line(engine, line)
-                : (ready ? split_and_dispatch(engine, *ready, TextPlace::Stable,
-                                              image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent)
-                         : evaluate_line(engine, line));
+        TextResult result;
+        if (st.use_decoded_lines && image.is_decoded(line))
+            result = dispatch_decoded_line(engine, line);
+        else if (st.use_decoded_lines && image.has_read_fields(line) && take_read_fields(engine, line))
+            result = dispatch(engine);
+        else if (ready)
+            result = split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                        image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);
+        else
+            result = evaluate_line(engine, line);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;
@@ -154,11 +158,17 @@ void run_handler_loop(Runtime& engine) {
                 engine.variables.store_element(index, 0, *result);
             } else {
                 std::string& target = st.target_buffer;
-                overwrite(target, image.target(cursor));
-                if (target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target)) {
-                    unescape(target); // a name put together from values holds them escaped
-                    set_variable(engine, target, *result);
+                // A target whose groups are plain reads is put together from its pieces; any other is
+                // expanded as text (a name put together from values holds them escaped).
+                bool named = st.use_decoded_lines && !image.target_pieces(cursor).empty() &&
+                             !events.interrupted() && join_target_reads(engine, cursor, target);
+                if (!named) {
+                    overwrite(target, image.target(cursor));
+                    named =
+                        target.find(marker::kGroupOpen) == std::string::npos || expand_groups(engine, target);
+                    if (named) unescape(target);
                 }
+                if (named) set_variable(engine, target, *result);
             }
         }
         if (events.line_cursor == -1 || events.halt) return;

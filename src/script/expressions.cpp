@@ -197,15 +197,47 @@ std::optional<std::int32_t> evaluate_small_sum(std::string_view text, Spaces spa
     return static_cast<std::int32_t>(sum);
 }
 
+// The shape met most, decided in one tight pass: unsigned operands of at most 8 digits joined by '+'
+// and '-' ("7", "12+1", "3-10+2"), the sum of those evaluate_small_sum gives. Any other text (signs,
+// spaces, other operators, operands or sums beyond its limits) gives nothing and takes that path.
+std::optional<std::int32_t> plain_sum(std::string_view text) {
+    constexpr std::int64_t kExact = 1 << 24;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::int64_t sum = 0;
+    std::int64_t magnitude_total = 0;
+    std::int64_t sign = 1;
+    int operands = 0;
+    for (;;) {
+        const char* const start = p;
+        std::int64_t number = 0;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            number = number * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == start || p - start > 8 || ++operands > limits::kExpressionOperands) return std::nullopt;
+        sum += sign * number;
+        magnitude_total += number;
+        if (p == end) break;
+        if (*p != '+' && *p != '-') return std::nullopt;
+        sign = *p == '-' ? -1 : 1;
+        ++p;
+    }
+    if (magnitude_total >= kExact) return std::nullopt;
+    return static_cast<std::int32_t>(sum);
+}
+
 } // namespace
 
 std::optional<std::int32_t> numeric_small_sum(std::string_view text) {
+    if (auto sum = plain_sum(text)) return sum;
     // A numeric expression has no spaces and at least one digit.
     return evaluate_small_sum(text, Spaces::Refused);
 }
 
 std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
     if (text.empty()) return fallback;
+    if (auto sum = plain_sum(text)) return *sum;
     if (auto exact = evaluate_small_sum(text, Spaces::Skipped)) return *exact;
     std::int32_t result = fallback;
     if (!evaluate_level(text, fallback, 0, result)) return fallback;

@@ -46,8 +46,20 @@ struct ExpansionInput {
 // escaped. `rest_from` is where the unread input goes on. False when the statement must not go on.
 // Side effects: dispatches the group's statement (which may enter a script function, report errors or
 // run handlers).
+// The element an `&name[index]` read names when its index is a number of one element; -1 otherwise
+// (the general read decides: the whole array, a bad index).
+std::int32_t element_of(std::string_view content) {
+    const std::size_t bracket = content.find('[');
+    const std::string_view index = content.substr(bracket + 1, content.size() - bracket - 2);
+    return index.empty() ? -1 : evaluate_integer(index, -1);
+}
+
+// `hint_slot` >= 0: the group is known (from the decoded line) to be a plain read `&name` without
+// escapes, or with `indexed` an element read `&name[...]` of a plain name; the variable is found
+// through that hint slot.
 bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input, std::size_t open,
-                  GroupEnd end, std::size_t rest_from, std::uint64_t generation) {
+                  GroupEnd end, std::size_t rest_from, std::uint64_t generation, int hint_slot = -1,
+                  bool indexed = false) {
     StatementState& st = engine.statement;
     if (engine.events.interrupted()) return false;
     std::string_view content(out.data() + open + 1, out.size() - open - 1);
@@ -57,6 +69,7 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
         st.last_escape != std::string::npos && st.last_escape > open ? Escapes::Honoured : Escapes::Absent;
     std::string_view replacement;
     TextResult result;
+    std::int32_t element = -1;
     if (!content.empty() && content[0] == marker::kCondition) {
         ConditionOutcome outcome = evaluate_condition_outcome(content.substr(1), escapes);
         if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) {
@@ -64,6 +77,20 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
             if (engine.events.handler_generation != generation) return false;
         }
         replacement = truth_text(outcome == ConditionOutcome::True);
+    } else if (hint_slot >= 0 && !indexed) {
+        // The same as the read below for a plain name, without copying the value.
+        const int index =
+            engine.variables.find(content.substr(1), st.variable_hints[static_cast<std::size_t>(hint_slot)]);
+        if (index >= 0 && engine.variables.at(index).last >= 0)
+            replacement = engine.variables.at(index).elements[0];
+    } else if (hint_slot >= 0 && (escapes == Escapes::Absent || !has_escape(content)) &&
+               (element = element_of(content)) >= 0) {
+        // `&name[index]` with an index of one element: the same as the read below, without copying.
+        const std::size_t bracket = content.find('[');
+        const int index = engine.variables.find(content.substr(1, bracket - 1),
+                                                st.variable_hints[static_cast<std::size_t>(hint_slot)]);
+        if (index >= 0 && element <= engine.variables.at(index).last)
+            replacement = engine.variables.at(index).elements[static_cast<std::size_t>(element)];
     } else if (!content.empty() && content[0] == '&') {
         std::string_view name = content.substr(1);
         if (escapes == Escapes::Honoured && has_escape(name)) {
@@ -172,6 +199,47 @@ bool expand_into(Runtime& engine, const ExpansionInput& input, std::string& out)
     return true;
 }
 
+// The same expansion as expand_into, driven by the steps decoded at load instead of a byte scan: an
+// image line whose groups all close.
+bool expand_steps(Runtime& engine, std::string_view text, std::span<const ExpansionStep> steps,
+                  std::string& out) {
+    StatementState& st = engine.statement;
+    st.group_start = -1;
+    const std::uint64_t generation = engine.events.handler_generation;
+    out.clear();
+    st.open_groups.clear();
+    st.last_escape = std::string::npos;
+    const ExpansionInput input{text, nullptr};
+    const char* const bytes = text.data();
+    for (const ExpansionStep& step : steps) {
+        out.append(bytes + step.offset, step.length);
+        const std::size_t marker_at = step.offset + step.length;
+        switch (step.kind()) {
+        case StepAction::End:
+            break;
+        case StepAction::Open:
+            st.open_groups.push_back(static_cast<std::uint32_t>(out.size()));
+            out += marker::kGroupOpen;
+            break;
+        case StepAction::Escape:
+            st.last_escape = out.size();
+            out.append(bytes + marker_at, marker_at + 1 < text.size() ? 2 : 1);
+            break;
+        case StepAction::Close:
+        case StepAction::CloseIndexedRead: {
+            const std::size_t open = st.open_groups.back();
+            st.open_groups.pop_back();
+            if (!expand_group(engine, out, input, open, GroupEnd::Closer, marker_at + 1, generation,
+                              step.hint_slot, step.kind() == StepAction::CloseIndexedRead))
+                return false;
+            break;
+        }
+        }
+    }
+    st.group_start = -1;
+    return true;
+}
+
 Escapes escapes_after_expansion(const Runtime& engine) {
     return engine.statement.last_escape != std::string::npos ? Escapes::Honoured : Escapes::Absent;
 }
@@ -186,7 +254,12 @@ bool expand_groups(Runtime& engine, std::string& buf) {
 
 TextResult evaluate_line(Runtime& engine, int line) {
     std::string& out = engine.statement.buffer;
-    if (!expand_into(engine, ExpansionInput{engine.image.statement(line), nullptr}, out)) return std::nullopt;
+    const std::string_view text = engine.image.statement(line);
+    const std::span<const ExpansionStep> steps = engine.image.expansion_steps(line);
+    const bool expanded = engine.statement.use_decoded_lines && !steps.empty()
+                              ? expand_steps(engine, text, steps, out)
+                              : expand_into(engine, ExpansionInput{text, nullptr}, out);
+    if (!expanded) return std::nullopt;
     return split_and_dispatch(engine, out, TextPlace::Transient, escapes_after_expansion(engine));
 }
 
@@ -218,6 +291,81 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
         length += text.size();
     }
     return std::string_view(out, length);
+}
+
+namespace {
+
+std::string_view plain_value(Runtime& engine, std::string_view name, int hint_slot) {
+    const int index =
+        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
+    if (index < 0) return {};
+    const Variable& variable = engine.variables.at(index);
+    return variable.last >= 0 ? std::string_view(variable.elements[0]) : std::string_view();
+}
+
+} // namespace
+
+bool take_read_fields(Runtime& engine, int line) {
+    StatementState& st = engine.statement;
+    const ScriptImage& image = engine.image;
+    const std::string_view statement = image.statement(line);
+    // The statement put together in the split buffer, byte for byte as join_plain_reads puts it; the
+    // fields are set where the split would find them once every value is in. A value with marker bytes,
+    // or a statement too long, leaves the fields as they were: the line then takes the general path.
+    char* const out = st.split_copy.get();
+    std::size_t length = image.keyword_part_bytes(line);
+    copy_bytes(out, statement.data(), length);
+    std::array<FieldSpan, limits::kArgumentFields> placed;
+    std::size_t n = 0;
+    for (const FieldSpan& field : image.decoded_arguments(line)) {
+        if (n > 0) out[length++] = marker::kSeparator;
+        const std::size_t start = length;
+        for (const LinePiece& part : image.argument_parts(field)) {
+            std::string_view text = statement.substr(part.offset, part.length);
+            if (part.is_variable) {
+                text = plain_value(engine, text, part.hint_slot);
+                if (has_escapable_byte(text) || length + text.size() >= limits::kStatementBytes) return false;
+            }
+            copy_bytes(out + length, text.data(), text.size());
+            length += text.size();
+        }
+        placed[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length - start)};
+    }
+    out[length] = statement.back(); // the closer, which the split takes off the last field
+
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
+    std::size_t k = 0;
+    for (const FieldSpan& field : image.decoded_keywords(line))
+        st.keywords[k++] = std::string_view(out + field.offset, field.length);
+    st.keywords_used = static_cast<int>(k);
+    for (std::size_t a = 0; a < n; ++a)
+        st.arguments[a] = std::string_view(out + placed[a].offset, placed[a].length);
+    st.arguments_used = static_cast<int>(n);
+    return true;
+}
+
+bool join_target_reads(Runtime& engine, int line, std::string& out) {
+    const std::string_view target = engine.image.target(line);
+    // Far from the statement limit every group's expansion fits, as the byte scan would find.
+    std::size_t most = target.size();
+    out.clear();
+    for (const LinePiece& piece : engine.image.target_pieces(line)) {
+        std::string_view text = target.substr(piece.offset, piece.length);
+        if (piece.is_variable) {
+            const int index = engine.variables.find(
+                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
+            text = std::string_view();
+            if (index >= 0 && engine.variables.at(index).last >= 0)
+                text = engine.variables.at(index).elements[0];
+            most += 2 * text.size();
+            if (most > limits::kStatementBytes) return false;
+        }
+        out.append(text);
+    }
+    return true;
 }
 
 namespace {

@@ -36,6 +36,16 @@ enum class TextPlace { Stable, Transient };
 // the general path does) or the statement would be too long.
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line);
 
+// Takes the fields of a line decoded with read fields (ScriptImage::has_read_fields), putting the
+// values in: the same fields as joining the line and splitting it. False, with nothing changed, when a
+// value holds marker bytes or the statement would be too long: the line then takes the general path.
+bool take_read_fields(Runtime& engine, int line);
+
+// Puts together an assignment target whose groups are all plain variable reads (ScriptImage::
+// target_pieces), unescaped, as expanding and unescaping it gives. False when a value is too long to be
+// sure of that: the caller then expands the target as text.
+bool join_target_reads(Runtime& engine, int line, std::string& out);
+
 // Splits a statement into the keyword and argument fields, then dispatches it. With escapes
 // honoured, an escaped byte is text and the fields are handed on unescaped.
 TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);

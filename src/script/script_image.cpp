@@ -45,6 +45,9 @@ KeywordHead keyword_head(std::string_view line) {
     return head;
 }
 
+// Bytes that end the name of an element read before its bracket: the markers the steps stop at.
+constexpr std::string_view kNotInElementName{"\x0E\x0F\x1A", 3};
+
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
     for (char c : name) {
@@ -56,7 +59,8 @@ bool is_plain_name(std::string_view name) {
 }
 
 LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
-    return {is_variable, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length), -1};
+    return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) & 0x7FFFFFFFu,
+            is_variable ? 1u : 0u, -1};
 }
 
 // Splits a statement into literal and variable pieces when every group is a plain read; else nothing.
@@ -178,7 +182,171 @@ Status ScriptImage::add_line(std::string_view text) {
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
+    if (!stored.pieces.empty() && !stored.has_escapes) decode_read_fields(stored);
+    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields) decode_steps(stored);
+    if (!stored.plain_target && !has_escape(stored.target) &&
+        stored.target.find(marker::kGroupOpen) != std::string::npos)
+        decode_target(stored);
     return ok();
+}
+
+void ScriptImage::decode_steps(Line& line) {
+    const std::string_view text = line.statement;
+    const std::size_t first = m_steps.size();
+    int open = 0;
+    std::size_t run = 0;                           // where the literal run being read began
+    std::size_t group_content = std::string::npos; // after the innermost opener, if no group came since
+    auto add = [&](std::size_t end, StepAction action, int hint) {
+        ExpansionStep step{};
+        step.offset = static_cast<std::uint32_t>(run);
+        step.length = static_cast<std::uint32_t>(end - run) & 0x1FFFFFFFu;
+        step.action = static_cast<std::uint32_t>(action);
+        step.hint_slot = hint;
+        m_steps.push_back(step);
+    };
+    std::vector<std::size_t> group_starts; // where the content of each open group begins
+    bool stray_closer = false;
+    for (std::size_t i = 0; i < text.size() && !stray_closer; ++i) {
+        const char c = text[i];
+        if (c == marker::kEscape) {
+            add(i, StepAction::Escape, -1);
+            i += 1; // the escaped byte (none when the line ends on the escape byte)
+            run = i + 1 < text.size() ? i + 1 : text.size();
+            group_content = std::string::npos;
+        } else if (c == marker::kGroupOpen) {
+            add(i, StepAction::Open, -1);
+            ++open;
+            run = i + 1;
+            group_content = run;
+            group_starts.push_back(run);
+        } else if (c == marker::kGroupClose) {
+            if (open == 0) {
+                stray_closer = true;
+                break;
+            }
+            // A group holding only `&name`, a plain name, reads that variable without looking at it; one
+            // that starts with `&name[` and ends with `]` reads an element of it.
+            const std::size_t content = group_starts.back();
+            group_starts.pop_back();
+            const std::size_t bracket = text.find('[', content);
+            int hint = -1;
+            StepAction action = StepAction::Close;
+            if (group_content == run && i - run >= 2 && text[run] == '&' &&
+                is_plain_name(text.substr(run + 1, i - run - 1))) {
+                hint = m_hint_slots++;
+            } else if (text[content] == '&' && bracket < i && text[i - 1] == ']' && i > run &&
+                       is_plain_name(text.substr(content + 1, bracket - content - 1)) &&
+                       text.find_first_of(kNotInElementName, content) >= bracket) {
+                hint = m_hint_slots++;
+                action = StepAction::CloseIndexedRead;
+            }
+            add(i, action, hint);
+            --open;
+            run = i + 1;
+            group_content = std::string::npos;
+        }
+    }
+    if (stray_closer || open != 0) {
+        m_steps.resize(first); // groups left open or a stray closer: the byte scan handles those
+        return;
+    }
+    add(text.size(), StepAction::End, -1);
+    line.fields_at = static_cast<std::uint32_t>(first);
+    line.steps_count = static_cast<std::uint32_t>(m_steps.size() - first);
+}
+
+void ScriptImage::decode_read_fields(Line& line) {
+    const std::string_view text = line.statement;
+    if (text.size() > limits::kStatementBytes) return;
+    // The statement with every value standing as one byte: the split of this shape is the split of the
+    // put-together statement whenever the values hold no marker bytes. Each byte of the shape remembers
+    // where it comes from: a statement offset, or a piece (top bit set).
+    constexpr std::uint32_t kValue = 0x80000000u;
+    std::string shape;
+    std::vector<std::uint32_t> source;
+    for (std::size_t p = 0; p < line.pieces.size(); ++p) {
+        const LinePiece& piece = line.pieces[p];
+        if (piece.is_variable) {
+            shape += 'v';
+            source.push_back(kValue | static_cast<std::uint32_t>(p));
+            continue;
+        }
+        shape.append(text.substr(piece.offset, piece.length));
+        for (std::uint32_t i = 0; i < piece.length; ++i)
+            source.push_back(piece.offset + i);
+    }
+    const std::size_t opener = shape.find(marker::kOpen);
+    if (opener == std::string::npos) return;
+    for (std::size_t i = 0; i < opener; ++i) {
+        if (source[i] & kValue) return; // a value in the keyword part: the keyword fields would change
+    }
+    std::array<std::string_view, limits::kKeywordFields> keywords{};
+    std::array<std::string_view, limits::kArgumentFields> arguments{};
+    int keywords_used = 0;
+    int arguments_used = 0;
+    bool well_formed = false;
+    split_plain_statement(shape, keywords.data(), arguments.data(), keywords_used, arguments_used,
+                          well_formed);
+    if (!well_formed) return; // put together and split at run time, which reports it
+    // The byte the split takes off the last field must not come from a value.
+    if (source.back() & kValue) return;
+
+    line.read_fields = true;
+    line.fields_at = static_cast<std::uint32_t>(m_fields.size());
+    line.keywords_used = static_cast<std::uint8_t>(keywords_used);
+    line.arguments_used = static_cast<std::uint8_t>(arguments_used);
+    // Before the first value the shape and the statement have the same offsets.
+    for (int i = 0; i < keywords_used; ++i) {
+        const std::string_view field = keywords[static_cast<std::size_t>(i)];
+        const std::size_t offset =
+            field.data() == nullptr ? 0 : static_cast<std::size_t>(field.data() - shape.data());
+        m_fields.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(field.size())});
+    }
+    for (int i = 0; i < arguments_used; ++i) {
+        const std::string_view field = arguments[static_cast<std::size_t>(i)];
+        const std::size_t from =
+            field.data() == nullptr ? 0 : static_cast<std::size_t>(field.data() - shape.data());
+        const std::size_t first_part = m_parts.size();
+        for (std::size_t k = from; k < from + field.size(); ++k) {
+            const std::uint32_t at = source[k];
+            if (at & kValue) {
+                m_parts.push_back(line.pieces[at & ~kValue]);
+            } else if (m_parts.size() > first_part && !m_parts.back().is_variable &&
+                       m_parts.back().offset + m_parts.back().length == at) {
+                ++m_parts.back().length; // the literal run goes on
+            } else {
+                m_parts.push_back(piece(false, at, 1));
+            }
+        }
+        m_fields.push_back({static_cast<std::uint32_t>(first_part),
+                            static_cast<std::uint32_t>(m_parts.size() - first_part)});
+    }
+    // Last, the keyword part's length with its opener: the put-together statement starts with it.
+    m_fields.push_back({static_cast<std::uint32_t>(opener + 1), 0});
+    // The fields replace the pieces: a value with marker bytes takes the general expansion.
+    std::vector<LinePiece>().swap(line.pieces);
+}
+
+std::size_t ScriptImage::decoded_bytes() const {
+    std::size_t pieces = 0;
+    for (const Line& line : m_lines)
+        pieces += line.pieces.size();
+    // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
+    // count and the two field counts.
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1;
+    return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
+           (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) + m_lines.size() * kPerLine;
+}
+
+void ScriptImage::decode_target(Line& line) {
+    std::vector<LinePiece> pieces = plain_read_pieces_of(line.target);
+    if (pieces.empty() || pieces.size() > UINT16_MAX) return;
+    line.target_pieces_at = static_cast<std::uint32_t>(m_target_pieces.size());
+    line.target_pieces_count = static_cast<std::uint16_t>(pieces.size());
+    for (LinePiece& piece : pieces) {
+        if (piece.is_variable) piece.hint_slot = m_hint_slots++;
+        m_target_pieces.push_back(piece);
+    }
 }
 
 void ScriptImage::decode_fields(Line& line) {

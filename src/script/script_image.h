@@ -26,9 +26,9 @@ struct TransparentHash {
 
 // A piece of a statement: literal bytes, or the name of a variable whose value stands there.
 struct LinePiece {
-    bool is_variable;
     std::uint32_t offset; // within the line's statement (lines move as the table grows)
-    std::uint32_t length;
+    std::uint32_t length : 31;
+    std::uint32_t is_variable : 1;
     int hint_slot; // for a variable: where the engine remembers the variable index it found last
 };
 
@@ -36,6 +36,20 @@ struct LinePiece {
 struct FieldSpan {
     std::uint32_t offset;
     std::uint32_t length;
+};
+
+// One step of putting a line with groups together: copy a literal run of the line, then act on the
+// marker byte that ends it. The steps replace the byte scan; the groups are evaluated as ever.
+// CloseIndexedRead: a Close whose group reads an element, `&name[...]`, of a plain name.
+enum class StepAction : std::uint8_t { End, Open, Close, Escape, CloseIndexedRead };
+struct ExpansionStep {
+    std::uint32_t offset; // the literal run, within the line's statement
+    std::uint32_t length : 29;
+    std::uint32_t action : 3;
+    // A Close whose group is a plain variable read (the run is exactly `&name`), or a CloseIndexedRead:
+    // where the engine keeps the variable index it found last; -1 for any other step.
+    std::int32_t hint_slot;
+    StepAction kind() const { return static_cast<StepAction>(action); }
 };
 
 struct EventEntry {
@@ -82,8 +96,32 @@ class ScriptImage {
         const Line& l = m_lines[line];
         return std::span<const FieldSpan>(m_fields).subspan(l.fields_at + l.keywords_used, l.arguments_used);
     }
-    // Bytes the decoded fields take, for the memory measurement.
-    std::size_t decoded_bytes() const { return m_fields.size() * sizeof(FieldSpan); }
+    // A line whose groups are all plain variable reads, cut into its fields once: the keyword fields as
+    // above (they hold no value); each argument field is a run of parts, literal bytes of the statement
+    // and variable values (a value without marker bytes cannot change where the fields are cut).
+    bool has_read_fields(int line) const { return m_lines[line].read_fields; }
+    std::size_t keyword_part_bytes(int line) const {
+        const Line& l = m_lines[line];
+        return m_fields[l.fields_at + l.keywords_used + l.arguments_used].offset;
+    }
+    std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
+        return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
+    }
+    // Bytes the whole decoded form takes beyond the lines' own text, for the memory measurement: the
+    // fields, steps and pieces, and per line where they start and how many there are.
+    std::size_t decoded_bytes() const;
+    // A line with groups whose groups all close, as expansion steps; empty for any other line.
+    std::span<const ExpansionStep> expansion_steps(int line) const {
+        const Line& l = m_lines[line];
+        // fields_at is where a line's fields start when it has no steps.
+        if (l.steps_count == 0) return {};
+        return std::span<const ExpansionStep>(m_steps).subspan(l.fields_at, l.steps_count);
+    }
+    // An assignment target whose groups are all plain variable reads, as pieces; empty for any other.
+    std::span<const LinePiece> target_pieces(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const LinePiece>(m_target_pieces).subspan(l.target_pieces_at, l.target_pieces_count);
+    }
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
     // Plain variable names in the image each get a slot where the engine keeps the last index found.
@@ -106,17 +144,28 @@ class ScriptImage {
         bool has_escapes = false;
         bool plain_target = false;
         bool decoded = false;
+        bool read_fields = false;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
-        std::uint32_t fields_at = 0;
+        std::uint16_t target_pieces_count = 0;
+        std::uint32_t fields_at =
+            0; // where the line's fields start, or its steps (a line has one or the other)
+        std::uint32_t steps_count = 0;
+        std::uint32_t target_pieces_at = 0;
         int target_hint_slot = -1;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
     void decode_fields(Line& line);
+    void decode_steps(Line& line);
+    void decode_read_fields(Line& line);
+    void decode_target(Line& line);
 
     std::vector<Line> m_lines;
     std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line
+    std::vector<ExpansionStep> m_steps;
+    std::vector<LinePiece> m_target_pieces;
+    std::vector<LinePiece> m_parts; // the argument parts of lines with read fields
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;

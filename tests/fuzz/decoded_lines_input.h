@@ -17,7 +17,8 @@
 namespace rova::fuzzing {
 
 // Statements the image is made of, written with ( ) , . [ ] ~ < = standing for the marker and
-// condition bytes. Only the language itself and a few harmless domains: the runs touch nothing outside.
+// condition bytes, and { } for an index's brackets. Only the language itself and a few harmless domains: the
+// runs touch nothing outside.
 inline constexpr std::string_view kDecodedLineWords[] = {
     "&s=s(0)",
     "&s=s([&s]+1)",
@@ -59,6 +60,34 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&k=?([~[&k]<9],[&k]+1,0)",
     "if(1)",
     "while(0)",
+    // Groups of every kind, nested, with escapes, and values holding marker bytes.
+    "&b{[&s]}=s(x[&s])",
+    "&u=s([&b{[&s]}])",
+    "&u=s([&b{[&k]}]-[&u])",
+    "&k=s([?([~[&k]<9],[&k]+1,0)])",
+    "&m=s(a\x1a,b\x1a)c)",
+    "&m=s(\x1a[x)",
+    "&n=s([&m],2)",
+    "&n=s([&m])",
+    "str.len([&m])",
+    "[&f](1)",
+    "s([&s]",
+    "s([&s])[&s]",
+    "s([&s)",
+    "s(]1)",
+    "&r=s([f()])",
+    "&q=s([g(1,[&s])]x)",
+    "&d=s([&_m])",
+    "&z=s([&b{x}])",
+    "&c{[&m]}=s(1)",
+    "&e=s([&s\x1a]])",
+    "&f=s(1,[&s],[&t],[&u],[&v])",
+    "var.set(m,[&s])",
+    "&a{[&s]}{[&t]}=s(2)",
+    "&s=s(99999999+1)",
+    "&s=s(5-[&s]-[&s]+012)",
+    "&a[[&s]]=s(3)",
+    "&b{[&k]}=s(x[&i])",
 };
 
 // The image text of a statement in the written form above.
@@ -84,6 +113,12 @@ inline std::string decoded_line_text(std::string_view written) {
             break;
         case '~':
             text += '\x10';
+            break;
+        case '{':
+            text += '[';
+            break;
+        case '}':
+            text += ']';
             break;
         case '<':
             text += '\x02';

@@ -72,4 +72,58 @@ TEST(DecodedLines, PlainLinesHoldTheirFields) {
     }
 }
 
+// Lines with groups: which take their fields from values put in, which are joined from their plain
+// reads and split, which are put together from steps, and which keep the byte scan.
+TEST(DecodedLines, GroupLinesTakeTheirDecodedForm) {
+    enum class Form { ReadFields, Joined, Steps, Scan };
+    struct Case {
+        std::string_view written;
+        Form form;
+        std::vector<std::string_view> keywords; // read fields: the keyword fields
+        std::size_t arguments = 0;              // read fields: how many argument fields
+    };
+    const Case cases[] = {
+        {"&s=s([&s]+1)", Form::ReadFields, {"s"}, 1},
+        {"a.b(x[&s],,[&t])", Form::ReadFields, {"a", "b"}, 3},
+        {"[&f](1)", Form::Joined},      // a value in the keyword part could change the keyword fields
+        {"s([&s]", Form::Joined},       // the byte taken off the last field would come from a value
+        {"s(\x1a,[&s])", Form::Joined}, // escapes
+        {"s([&b{[&k]}])", Form::Steps}, // a read with an index
+        {"s([?([~[&k]<9],a,b)])", Form::Steps},
+        {"s([f(1)]\x1a,)", Form::Steps},
+        {"s([&s)", Form::Scan},     // a group never closed
+        {"s(]1[g()])", Form::Scan}, // a stray closer
+    };
+    for (const Case& c : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(c.written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << c.written;
+        const rova::ScriptImage& image = loaded.value();
+        const Form form = image.has_read_fields(0)              ? Form::ReadFields
+                          : !image.plain_read_pieces(0).empty() ? Form::Joined
+                          : !image.expansion_steps(0).empty()   ? Form::Steps
+                                                                : Form::Scan;
+        EXPECT_EQ(form, c.form) << c.written;
+        if (form != Form::ReadFields) continue;
+        std::vector<std::string_view> keywords;
+        for (const rova::FieldSpan& field : image.decoded_keywords(0))
+            keywords.push_back(image.statement(0).substr(field.offset, field.length));
+        EXPECT_EQ(keywords, c.keywords) << c.written;
+        EXPECT_EQ(image.decoded_arguments(0).size(), c.arguments) << c.written;
+    }
+}
+
+// An assignment target whose groups are plain reads is kept as pieces; others are expanded as text.
+TEST(DecodedLines, TargetsWithPlainReadsArePieces) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"&a{[&k]}=s(1)", true}, {"&a{[&k]}{[&j]}=s(1)", true}, {"&a[&k]=s(1)", true},
+        {"&a=s(1)", false},      {"&a{[&b{1}]}=s(1)", false},   {"&a{[&_k]}=s(1)", false},
+        {"&a{[&k}=s(1)", false}, {"&a{\x1a[[&k]}=s(1)", false},
+    };
+    for (const auto& [written, pieces] : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << written;
+        EXPECT_EQ(!loaded.value().target_pieces(0).empty(), pieces) << written;
+    }
+}
+
 } // namespace
