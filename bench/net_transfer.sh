@@ -2,7 +2,9 @@
 # The network against named peers, in one run, each against the same local server:
 #   download:   SIZE_MB through a script loop of inet.read(65000) and one inet.data.save, timed by the
 #               engine's own chronometer (start-up excluded), against `curl -o`; the engine's peak
-#               memory beyond that of the same engine that downloads nothing;
+#               memory beyond that of the same engine that downloads nothing. ROUNDS (default 5)
+#               downloads of each, alternating, and the median of each side: single runs of either
+#               swing several-fold on a shared machine (page faults of fresh memory and page cache);
 #   round trips: COUNT UDP datagrams sent and their echoes received from a script (udp.send and
 #               udp:datareceived), against the same loop in a python3 client.
 # usage: bench/net_transfer.sh [BUILD_DIR] (default: build); SIZE_MB and COUNT may be set.
@@ -10,6 +12,7 @@ set -euo pipefail
 
 build=${1:-build}
 size_mb=${SIZE_MB:-100}
+rounds=${ROUNDS:-5}
 count=${COUNT:-5000}
 bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
@@ -56,13 +59,21 @@ peak_kb() { # SCRIPT: the largest resident size of the run (vop run and the engi
   /usr/bin/time -f '%M' -o "$work/rss" "$bin/vop" run "$1" --headless > "$work/out" 2>/dev/null
   cat "$work/rss"
 }
-download_peak=$(peak_kb "$work/download.z")
-engine_ms=$(tail -1 "$work/out")
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+engine_runs=() curl_runs=()
+for ((round = 0; round < rounds; round++)); do
+  rm -f "$work/engine.bin" "$work/curl.bin"
+  round_peak=$(peak_kb "$work/download.z")
+  [[ $round -eq 0 ]] && download_peak=$round_peak
+  engine_runs+=("$(tail -1 "$work/out")")
+  cmp -s "$work/payload.bin" "$work/engine.bin" || { echo "the saved download differs"; exit 1; }
+  start=$(date +%s%N)
+  curl -s -o "$work/curl.bin" "http://127.0.0.1:$http_port/payload.bin"
+  curl_runs+=("$((($(date +%s%N) - start) / 1000000))")
+done
 idle_peak=$(peak_kb "$work/idle.z")
-cmp -s "$work/payload.bin" "$work/engine.bin" || { echo "the saved download differs"; exit 1; }
-start=$(date +%s%N)
-curl -s -o "$work/curl.bin" "http://127.0.0.1:$http_port/payload.bin"
-curl_ms=$((($(date +%s%N) - start) / 1000000))
+engine_ms=$(printf '%s\n' "${engine_runs[@]}" | median)
+curl_ms=$(printf '%s\n' "${curl_runs[@]}" | median)
 
 cat > "$work/trips.z" <<SCRIPT
 event.initialize()
@@ -93,7 +104,8 @@ for _ in range(n):
 print(int((time.perf_counter() - t) * 1000))' "$udp_port" "$count")
 
 growth_mb=$(awk -v d="$download_peak" -v i="$idle_peak" 'BEGIN { printf "%.0f", (d - i) / 1024 }')
-echo "download ${size_mb} MB: engine ${engine_ms} ms, curl -o ${curl_ms} ms; engine/curl =" \
+echo "download ${size_mb} MB, ${rounds} rounds: engine ${engine_runs[*]} ms, curl -o ${curl_runs[*]} ms"
+echo "download medians: engine ${engine_ms} ms, curl -o ${curl_ms} ms; engine/curl =" \
   "$(awk -v e="$engine_ms" -v c="$curl_ms" 'BEGIN { printf "%.2f", (c > 0 ? e / c : 0) }')x (target <= 2x)"
 echo "peak memory: ${download_peak} KB downloading, ${idle_peak} KB not; growth ${growth_mb} MB =" \
   "$(awk -v g="$growth_mb" -v s="$size_mb" 'BEGIN { printf "%.2f", g / s }')x the download (target <= 2.5x)"
