@@ -10,6 +10,7 @@
 #include "script/expressions.h"
 #include "script/interpreter.h"
 #include "script/runtime_words.h"
+#include "script/sum_assignment.h"
 #include "script/variables.h"
 
 namespace rova {
@@ -128,9 +129,14 @@ void run_handler_loop(Runtime& engine) {
         st.repeat = false;
         st.group_start = -1;
         TextResult result;
+        SumAssignment sum = SumAssignment::General;
         if (st.use_decoded_lines && image.is_decoded(line))
             result = dispatch_decoded_line(engine, line);
-        else if (st.use_decoded_lines && image.has_read_fields(line) && take_read_fields(engine, line))
+        else if (st.use_decoded_lines && image.is_value_of_sum(line) && image.has_plain_target(line) &&
+                 (sum = assign_small_sum(engine, line)) != SumAssignment::General) {
+            // Stored: the value is in place and the result stays empty, so nothing is stored again.
+            if (sum == SumAssignment::FieldsTaken) result = dispatch(engine);
+        } else if (st.use_decoded_lines && image.has_read_fields(line) && take_read_fields(engine, line))
             result = dispatch(engine);
         else if (ready)
             result = split_and_dispatch(engine, *ready, TextPlace::Stable,

@@ -292,6 +292,7 @@ void ScriptImage::decode_read_fields(Line& line) {
     if (source.back() & kValue) return;
 
     line.read_fields = true;
+    line.value_of_sum = keywords_used == 1 && keywords[0] == "s" && arguments_used == 1;
     line.fields_at = static_cast<std::uint32_t>(m_fields.size());
     line.keywords_used = static_cast<std::uint8_t>(keywords_used);
     line.arguments_used = static_cast<std::uint8_t>(arguments_used);

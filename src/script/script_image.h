@@ -104,6 +104,9 @@ class ScriptImage {
         const Line& l = m_lines[line];
         return m_fields[l.fields_at + l.keywords_used + l.arguments_used].offset;
     }
+    // A line with read fields whose statement is `s(...)` with one argument field: its value is known
+    // without a dispatch whenever the argument comes out a small sum.
+    bool is_value_of_sum(int line) const { return m_lines[line].value_of_sum; }
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
     }
@@ -145,6 +148,7 @@ class ScriptImage {
         bool plain_target = false;
         bool decoded = false;
         bool read_fields = false;
+        bool value_of_sum = false;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
         std::uint16_t target_pieces_count = 0;

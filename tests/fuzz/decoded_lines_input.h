@@ -88,6 +88,18 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&s=s(5-[&s]-[&s]+012)",
     "&a[[&s]]=s(3)",
     "&b{[&k]}=s(x[&i])",
+    // Sums of plain reads and numbers assigned at once, and arguments that only look like one.
+    "&t=s([&t]+[&s]-3)",
+    "&t=s(-[&s]+1)",
+    "&t=s([&s] +1)",
+    "&t=s([&u])",
+    "&t=s([&s]*2)",
+    "&t=s([&s]99999999)",
+    "&t=s([&zz]+1)",
+    "&t=s([&s]+1,2)",
+    "&t=s([&m]+1)",
+    "&s=s([&t][&s])",
+    "&t=s(+)",
 };
 
 // The image text of a statement in the written form above.

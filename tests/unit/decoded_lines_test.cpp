@@ -112,6 +112,20 @@ TEST(DecodedLines, GroupLinesTakeTheirDecodedForm) {
     }
 }
 
+// Which lines may have their value summed without a dispatch: `s` with one argument field of reads.
+TEST(DecodedLines, SumValuesAreKnownAtLoad) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"&s=s([&s]+1)", true},    {"&t=s([&u])", true},     {"s([&s]+1)", true},
+        {"&s=s([&s]+1,2)", false}, {"&s=s(1)", false},       {"&s=t([&s]+1)", false},
+        {"&s=s.x([&s]+1)", false}, {"&s=ss([&s]+1)", false}, {"&s=s([&b{[&k]}]+1)", false},
+    };
+    for (const auto& [written, summed] : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << written;
+        EXPECT_EQ(loaded.value().is_value_of_sum(0), summed) << written;
+    }
+}
+
 // An assignment target whose groups are plain reads is kept as pieces; others are expanded as text.
 TEST(DecodedLines, TargetsWithPlainReadsArePieces) {
     const std::pair<std::string_view, bool> cases[] = {
