@@ -79,10 +79,7 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
         replacement = truth_text(outcome == ConditionOutcome::True);
     } else if (hint_slot >= 0 && !indexed) {
         // The same as the read below for a plain name, without copying the value.
-        const int index =
-            engine.variables.find(content.substr(1), st.variable_hints[static_cast<std::size_t>(hint_slot)]);
-        if (index >= 0 && engine.variables.at(index).last >= 0)
-            replacement = engine.variables.at(index).elements[0];
+        replacement = plain_read_value(engine, content.substr(1), hint_slot);
     } else if (hint_slot >= 0 && (escapes == Escapes::Absent || !has_escape(content)) &&
                (element = element_of(content)) >= 0) {
         // `&name[index]` with an index of one element: the same as the read below, without copying.
@@ -276,13 +273,7 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
     for (const LinePiece& piece : engine.image.plain_read_pieces(line)) {
         std::string_view text = statement.substr(piece.offset, piece.length);
         if (piece.is_variable) {
-            int index = engine.variables.find(
-                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
-            text = std::string_view();
-            if (index >= 0) {
-                const Variable& variable = engine.variables.at(index);
-                if (variable.last >= 0) text = variable.elements[0];
-            }
+            text = plain_read_value(engine, text, piece.hint_slot);
             // A value with a marker byte must be escaped on its way in: the general path does that.
             if (has_escapable_byte(text)) return std::nullopt;
         }
@@ -292,18 +283,6 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
     }
     return std::string_view(out, length);
 }
-
-namespace {
-
-std::string_view plain_value(Runtime& engine, std::string_view name, int hint_slot) {
-    const int index =
-        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
-    if (index < 0) return {};
-    const Variable& variable = engine.variables.at(index);
-    return variable.last >= 0 ? std::string_view(variable.elements[0]) : std::string_view();
-}
-
-} // namespace
 
 bool take_read_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
@@ -323,7 +302,7 @@ bool take_read_fields(Runtime& engine, int line) {
         for (const LinePiece& part : image.argument_parts(field)) {
             std::string_view text = statement.substr(part.offset, part.length);
             if (part.is_variable) {
-                text = plain_value(engine, text, part.hint_slot);
+                text = plain_read_value(engine, text, part.hint_slot);
                 if (has_escapable_byte(text) || length + text.size() >= limits::kStatementBytes) return false;
             }
             copy_bytes(out + length, text.data(), text.size());
@@ -355,11 +334,7 @@ bool join_target_reads(Runtime& engine, int line, std::string& out) {
     for (const LinePiece& piece : engine.image.target_pieces(line)) {
         std::string_view text = target.substr(piece.offset, piece.length);
         if (piece.is_variable) {
-            const int index = engine.variables.find(
-                text, engine.statement.variable_hints[static_cast<std::size_t>(piece.hint_slot)]);
-            text = std::string_view();
-            if (index >= 0 && engine.variables.at(index).last >= 0)
-                text = engine.variables.at(index).elements[0];
+            text = plain_read_value(engine, text, piece.hint_slot);
             most += 2 * text.size();
             if (most > limits::kStatementBytes) return false;
         }

@@ -4,20 +4,9 @@
 #include "base/escape.h"
 #include "base/text_copy.h"
 #include "script/expressions.h"
+#include "script/interpreter.h"
 
 namespace rova {
-
-namespace {
-
-std::string_view value_of(Runtime& engine, std::string_view name, int hint_slot) {
-    const int index =
-        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
-    if (index < 0) return {};
-    const Variable& variable = engine.variables.at(index);
-    return variable.last >= 0 ? std::string_view(variable.elements[0]) : std::string_view();
-}
-
-} // namespace
 
 SumAssignment assign_small_sum(Runtime& engine, int line) {
     StatementState& st = engine.statement;
@@ -35,7 +24,7 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     for (const LinePiece& part : parts) {
         std::string_view text = statement.substr(part.offset, part.length);
         if (part.is_variable) {
-            text = value_of(engine, text, part.hint_slot);
+            text = plain_read_value(engine, text, part.hint_slot);
             if (length + text.size() >= limits::kStatementBytes) return SumAssignment::General;
         }
         copy_bytes(out + length, text.data(), text.size());
@@ -44,7 +33,7 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     const std::optional<std::int32_t> sum = numeric_small_sum(std::string_view(out + head, length - head));
     if (!sum) {
         for (const LinePiece& part : parts) {
-            if (part.is_variable && has_escapable_byte(value_of(
+            if (part.is_variable && has_escapable_byte(plain_read_value(
                                         engine, statement.substr(part.offset, part.length), part.hint_slot)))
                 return SumAssignment::General;
         }
