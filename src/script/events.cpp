@@ -11,6 +11,7 @@
 #include "script/interpreter.h"
 #include "script/runtime_words.h"
 #include "script/sum_assignment.h"
+#include "script/value_lines.h"
 #include "script/variables.h"
 
 namespace rova {
@@ -130,7 +131,9 @@ void run_handler_loop(Runtime& engine) {
         st.group_start = -1;
         TextResult result;
         SumAssignment sum = SumAssignment::General;
-        if (st.use_decoded_lines && image.is_decoded(line))
+        if (st.use_decoded_lines && image.has_value_line(line) && assign_value_line(engine, line)) {
+            // Stored: the result stays empty, so nothing is stored again.
+        } else if (st.use_decoded_lines && image.is_decoded(line))
             result = dispatch_decoded_line(engine, line);
         else if (st.use_decoded_lines && image.is_value_of_sum(line) && image.has_plain_target(line) &&
                  (sum = assign_small_sum(engine, line)) != SumAssignment::General) {

@@ -62,6 +62,7 @@ struct StatementState {
     // group's content that starts after it holds no escapes.
     std::size_t last_escape = std::string::npos;
     std::string name_scratch; // a variable name from a group, unescaped
+    std::string value_scratch; // a value line's statement while it is put together
 };
 
 struct CallFrame {

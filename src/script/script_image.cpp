@@ -187,6 +187,14 @@ Status ScriptImage::add_line(std::string_view text) {
     if (!stored.plain_target && !has_escape(stored.target) &&
         stored.target.find(marker::kGroupOpen) != std::string::npos)
         decode_target(stored);
+    // A line the sum path takes already, or one with escapes, keeps its form.
+    ValueLine form;
+    if (stored.has_groups && !stored.has_escapes && !has_escape(stored.target) &&
+        !(stored.value_of_sum && stored.plain_target) &&
+        decode_value_line(stored.target, stored.statement, form, m_value_parts, m_hint_slots)) {
+        stored.value_line = static_cast<std::int32_t>(m_value_lines.size());
+        m_value_lines.push_back(form);
+    }
     return ok();
 }
 
@@ -334,8 +342,9 @@ std::size_t ScriptImage::decoded_bytes() const {
         pieces += line.pieces.size();
     // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
     // count and the two field counts.
-    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1;
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4;
     return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
+           m_value_lines.size() * sizeof(ValueLine) + m_value_parts.size() * sizeof(ValuePart) +
            (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) + m_lines.size() * kPerLine;
 }
 
