@@ -131,7 +131,8 @@ void run_handler_loop(Runtime& engine) {
         TextResult result;
         SumAssignment sum = SumAssignment::General;
         if (st.use_decoded_lines && image.is_decoded(line))
-            result = dispatch_decoded_line(engine, line);
+            result = image.is_for_next(line) ? run_for_next_line(engine, line)
+                                             : dispatch_decoded_line(engine, line);
         else if (st.use_decoded_lines && image.is_value_of_sum(line) && image.has_plain_target(line) &&
                  (sum = assign_small_sum(engine, line)) != SumAssignment::General) {
             // Stored: the value is in place and the result stays empty, so nothing is stored again.

@@ -256,17 +256,21 @@ bool is_numeric_expression(std::string_view text) {
 }
 
 std::size_t integer_to_chars(std::int32_t value, char* out) {
-    // Two digits at a time from a table, written backwards into a scratch buffer.
+    // Two digits at a time from a table, written backwards straight into place.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[12];
-    char* p = digits + sizeof(digits);
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::size_t digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10)
+        ++digits;
+    const std::size_t length = digits + (value < 0 ? 1 : 0);
+    if (value < 0) out[0] = '-';
+    char* p = out + length;
     while (magnitude >= 100) {
-        std::uint32_t pair = (magnitude % 100) * 2;
+        const std::uint32_t pair = (magnitude % 100) * 2;
         magnitude /= 100;
         *--p = kPairs[pair + 1];
         *--p = kPairs[pair];
@@ -277,9 +281,6 @@ std::size_t integer_to_chars(std::int32_t value, char* out) {
     } else {
         *--p = static_cast<char>('0' + magnitude);
     }
-    if (value < 0) *--p = '-';
-    std::size_t length = static_cast<std::size_t>(digits + sizeof(digits) - p);
-    copy_bytes(out, p, length);
     return length;
 }
 

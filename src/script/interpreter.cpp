@@ -447,7 +447,7 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
     return dispatch(engine);
 }
 
-TextResult dispatch_decoded_line(Runtime& engine, int line) {
+void take_decoded_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const char* const base = engine.image.statement(line).data();
     for (int i = 0; i < st.keywords_used; ++i)
@@ -462,7 +462,18 @@ TextResult dispatch_decoded_line(Runtime& engine, int line) {
     for (const FieldSpan& field : engine.image.decoded_arguments(line))
         st.arguments[i++] = std::string_view(base + field.offset, field.length);
     st.arguments_used = static_cast<int>(i);
+}
+
+TextResult dispatch_decoded_line(Runtime& engine, int line) {
+    take_decoded_fields(engine, line);
     return dispatch(engine);
+}
+
+bool word_runs(Runtime& engine, std::string_view word, WordHandler handler) {
+    for (const DomainEntry& entry : engine.words) {
+        if (entry.keyword == word) return entry.handler == handler;
+    }
+    return false;
 }
 
 TextResult dispatch(Runtime& engine) {

@@ -62,6 +62,9 @@ struct StatementState {
     // group's content that starts after it holds no escapes.
     std::size_t last_escape = std::string::npos;
     std::string name_scratch; // a variable name from a group, unescaped
+    // The dispatch table last asked whether `for` runs the loop words, and the answer.
+    std::span<const DomainEntry> for_words_checked;
+    bool for_is_loop_word = false;
 };
 
 struct CallFrame {

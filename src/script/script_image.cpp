@@ -362,6 +362,7 @@ void ScriptImage::decode_fields(Line& line) {
                           well_formed);
     if (!well_formed) return; // the run-time split reports it
     line.decoded = true;
+    line.for_next = keywords_used >= 2 && keywords[0] == "for" && keywords[1] == "next";
     line.fields_at = static_cast<std::uint32_t>(m_fields.size());
     line.keywords_used = static_cast<std::uint8_t>(keywords_used);
     line.arguments_used = static_cast<std::uint8_t>(arguments_used);

@@ -107,6 +107,8 @@ class ScriptImage {
     // A line with read fields whose statement is `s(...)` with one argument field: its value is known
     // without a dispatch whenever the argument comes out a small sum.
     bool is_value_of_sum(int line) const { return m_lines[line].value_of_sum; }
+    // A decoded line whose keyword fields begin with `for` and `next`: the step of the innermost loop.
+    bool is_for_next(int line) const { return m_lines[line].for_next; }
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
     }
@@ -149,6 +151,7 @@ class ScriptImage {
         bool decoded = false;
         bool read_fields = false;
         bool value_of_sum = false;
+        bool for_next = false;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
         std::uint16_t target_pieces_count = 0;

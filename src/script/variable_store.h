@@ -45,7 +45,15 @@ class VariableStore {
     const Variable& at(int index) const { return m_variables[static_cast<std::size_t>(index)]; }
 
     // Stores a copy of value as element `element` (>= 0), appending empty gap elements as needed.
-    void store_element(int index, std::int32_t element, std::string_view value);
+    void store_element(int index, std::int32_t element, std::string_view value) {
+        Variable& variable = at(index);
+        // Most stores rewrite an element that is there.
+        if (element <= variable.last) {
+            variable.elements[static_cast<std::size_t>(element)].assign(value);
+            return;
+        }
+        store_new_element(variable, element, value);
+    }
     // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
     // keeping the text whole: the elements are views into it until written.
     void store_pieces(int index, std::int32_t first, std::string&& text, char separator);
@@ -59,6 +67,8 @@ class VariableStore {
     void clear();
 
   private:
+    void store_new_element(Variable& variable, std::int32_t element, std::string_view value);
+
     std::vector<Variable> m_variables;
     std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_index_by_name;
 };
