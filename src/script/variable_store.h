@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text_copy.h"
 #include "script/element_list.h"
 #include "script/script_image.h"
 
@@ -32,12 +33,12 @@ class VariableStore {
     // The same lookups, trying the index remembered in `hint` first (a hint that names another
     // variable, or none, is simply replaced).
     int find(std::string_view name, int& hint) const {
-        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
             return hint;
         return hint = find(name);
     }
     int find_or_create(std::string_view name, int& hint) {
-        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
             return hint;
         return hint = find_or_create(name);
     }
