@@ -187,7 +187,26 @@ Status ScriptImage::add_line(std::string_view text) {
     if (!stored.plain_target && !has_escape(stored.target) &&
         stored.target.find(marker::kGroupOpen) != std::string::npos)
         decode_target(stored);
+    choose_forms(stored);
     return ok();
+}
+
+void ScriptImage::choose_forms(Line& line) {
+    // Read fields replace the line's pieces: as text alone such a line is expanded.
+    if (!line.has_groups)
+        line.textual_form = LineForm::Plain;
+    else if (!line.pieces.empty())
+        line.textual_form = LineForm::PlainReads;
+    else
+        line.textual_form = LineForm::Expanded;
+    if (line.decoded)
+        line.form = line.for_next ? LineForm::ForNext : LineForm::Decoded;
+    else if (line.value_of_sum && line.plain_target)
+        line.form = LineForm::SumOfReads;
+    else if (line.read_fields)
+        line.form = LineForm::ReadFields;
+    else
+        line.form = line.textual_form;
 }
 
 void ScriptImage::decode_steps(Line& line) {
