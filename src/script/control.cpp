@@ -90,8 +90,7 @@ bool continues(std::int32_t current, std::int32_t end, std::int32_t step) {
 void store_loop_value(Runtime& engine, int variable, std::int32_t value) {
     if (variable < 0 || variable >= engine.variables.count())
         return; // the loop variable was freed inside the loop
-    char digits[12];
-    engine.variables.store_element(variable, 0, std::string_view(digits, integer_to_chars(value, digits)));
+    engine.variables.store_number(variable, value);
 }
 
 // Steps the innermost loop: back to its head while it goes on, else the loop ends.

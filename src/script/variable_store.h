@@ -9,6 +9,7 @@
 
 #include "base/text_copy.h"
 #include "script/element_list.h"
+#include "script/expressions.h"
 #include "script/script_image.h"
 
 namespace rova {
@@ -55,6 +56,13 @@ class VariableStore {
         }
         store_new_element(variable, element, value);
     }
+    // Stores the decimal text of value as element 0, as store_element would store it.
+    void store_number(int index, std::int32_t value) {
+        Variable& variable = at(index);
+        if (variable.last < 0) variable.last = 0;
+        ElementText& element = variable.elements[0];
+        element.set_written(integer_to_chars(value, element.writable(kLongestNumber)));
+    }
     // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
     // keeping the text whole: the elements are views into it until written.
     void store_pieces(int index, std::int32_t first, std::string&& text, char separator);
@@ -68,6 +76,7 @@ class VariableStore {
     void clear();
 
   private:
+    static constexpr std::size_t kLongestNumber = 11; // "-2147483648"
     void store_new_element(Variable& variable, std::int32_t element, std::string_view value);
 
     std::vector<Variable> m_variables;
