@@ -2,6 +2,7 @@
 // few buffers all the time, and a reused buffer keeps its capacity.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,6 +30,27 @@ inline void copy_bytes(char* to, const char* from, std::size_t count) {
         to[count / 2] = from[count / 2];
         to[count - 1] = from[count - 1];
     }
+}
+
+// Compares two texts for equality the way copy_bytes copies them: variable names are short, and a call
+// into the library's memcmp costs more than the comparison there.
+inline bool same_bytes(std::string_view a, std::string_view b) {
+    const std::size_t count = a.size();
+    if (count != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (count >= 4) {
+        if (count > 8) return std::memcmp(x, y, count) == 0;
+        std::uint32_t u[2];
+        std::uint32_t v[2];
+        std::memcpy(&u[0], x, 4);
+        std::memcpy(&u[1], x + count - 4, 4);
+        std::memcpy(&v[0], y, 4);
+        std::memcpy(&v[1], y + count - 4, 4);
+        return u[0] == v[0] && u[1] == v[1];
+    }
+    // The first, middle and last bytes cover every length below 4.
+    return count == 0 || (x[0] == y[0] && x[count / 2] == y[count / 2] && x[count - 1] == y[count - 1]);
 }
 
 // `text` must not point into `into`.

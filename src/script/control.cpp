@@ -90,11 +90,48 @@ bool continues(std::int32_t current, std::int32_t end, std::int32_t step) {
 void store_loop_value(Runtime& engine, int variable, std::int32_t value) {
     if (variable < 0 || variable >= engine.variables.count())
         return; // the loop variable was freed inside the loop
-    char digits[12];
-    engine.variables.store_element(variable, 0, std::string_view(digits, integer_to_chars(value, digits)));
+    engine.variables.store_number(variable, value);
+}
+
+// Steps the innermost loop: back to its head while it goes on, else the loop ends.
+void next_of_for(Runtime& engine) {
+    ControlStacks& control = engine.control;
+    if (control.fors.empty()) {
+        report_script_error(engine, msg::kForNext);
+        return;
+    }
+    ForFrame& frame = control.fors.back();
+    frame.current = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.current) +
+                                              static_cast<std::uint32_t>(frame.step));
+    if (continues(frame.current, frame.end, frame.step)) {
+        store_loop_value(engine, frame.variable, frame.current);
+        engine.events.line_cursor = frame.loop_line;
+    } else {
+        control.fors.pop_back();
+    }
+}
+
+// True when the dispatch table hands `for` statements to for_command (a table without the loop words
+// sends them elsewhere). Asked once per table.
+bool for_is_loop_word(Runtime& engine) {
+    StatementState& st = engine.statement;
+    if (st.for_words_checked.data() != engine.words.data() ||
+        st.for_words_checked.size() != engine.words.size()) {
+        st.for_words_checked = engine.words;
+        st.for_is_loop_word = word_runs(engine, "for", for_command);
+    }
+    return st.for_is_loop_word;
 }
 
 } // namespace
+
+TextResult run_for_next_line(Runtime& engine, int line) {
+    take_decoded_fields(engine, line);
+    if (engine.statement.stop) return std::nullopt;
+    if (!for_is_loop_word(engine)) return dispatch(engine);
+    next_of_for(engine);
+    return std::nullopt;
+}
 
 TextResult while_command(Runtime& engine) {
     std::string_view word = engine.keyword(2);
@@ -157,19 +194,7 @@ TextResult for_command(Runtime& engine) {
         return std::nullopt;
     }
     if (word == "next") {
-        if (control.fors.empty()) {
-            report_script_error(engine, msg::kForNext);
-            return std::nullopt;
-        }
-        ForFrame& frame = control.fors.back();
-        frame.current = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.current) +
-                                                  static_cast<std::uint32_t>(frame.step));
-        if (continues(frame.current, frame.end, frame.step)) {
-            store_loop_value(engine, frame.variable, frame.current);
-            engine.events.line_cursor = frame.loop_line;
-        } else {
-            control.fors.pop_back();
-        }
+        next_of_for(engine);
         return std::nullopt;
     }
     if (word == "exit") {

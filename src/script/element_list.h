@@ -75,6 +75,18 @@ class ElementText {
         m_data = block;
         m_size = m_capacity = text.size();
     }
+    // Room for at most `most` bytes of its own, to be written in place and then sized with set_written:
+    // the old bytes are not kept.
+    char* writable(std::size_t most) {
+        if (m_capacity < most) {
+            char* block = new char[most];
+            release();
+            m_data = block;
+            m_capacity = most;
+        }
+        return m_data;
+    }
+    void set_written(std::size_t size) { m_size = size; }
     void clear() {
         m_size = 0;
         if (m_capacity == 0) m_data = nullptr;

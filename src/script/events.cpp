@@ -102,6 +102,52 @@ bool raise_event(Runtime& engine, std::string_view name, RunMode mode, int windo
     return false;
 }
 
+namespace {
+
+// Evaluates one image line in the way chosen for it at load. Every way gives what putting the line
+// together as text and splitting it gives; a decoded way that cannot be sure of that for the values at
+// hand falls back on the next more general one.
+TextResult run_line(Runtime& engine, int line) {
+    StatementState& st = engine.statement;
+    const ScriptImage& image = engine.image;
+    switch (st.use_decoded_lines ? image.form(line) : image.textual_form(line)) {
+    case LineForm::ForNext:
+        return run_for_next_line(engine, line);
+    case LineForm::Decoded:
+        return dispatch_decoded_line(engine, line);
+    case LineForm::SumOfReads:
+        switch (assign_small_sum(engine, line)) {
+        case SumAssignment::Stored:
+            return std::nullopt; // the value is in place: nothing is stored again
+        case SumAssignment::FieldsTaken:
+            return dispatch(engine);
+        case SumAssignment::General:
+            break;
+        }
+        [[fallthrough]];
+    case LineForm::ReadFields:
+        if (take_read_fields(engine, line)) return dispatch(engine);
+        return evaluate_line(engine, line);
+    case LineForm::Value:
+        if (assign_value_line(engine, line)) return std::nullopt; // stored: nothing is stored again
+        if (image.has_read_fields(line) && take_read_fields(engine, line)) return dispatch(engine);
+        return evaluate_line(engine, line);
+    case LineForm::Plain:
+        return split_and_dispatch(engine, image.statement(line), TextPlace::Stable,
+                                  image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);
+    case LineForm::PlainReads:
+        if (const std::optional<std::string_view> ready = join_plain_reads(engine, line))
+            return split_and_dispatch(engine, *ready, TextPlace::Stable,
+                                      image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);
+        return evaluate_line(engine, line);
+    case LineForm::Expanded:
+        break;
+    }
+    return evaluate_line(engine, line);
+}
+
+} // namespace
+
 void run_handler_loop(Runtime& engine) {
     EventState& events = engine.events;
     StatementState& st = engine.statement;
@@ -112,16 +158,9 @@ void run_handler_loop(Runtime& engine) {
             events.line_cursor = -1;
             return;
         }
-        // A line without groups is split where it stands; a line whose groups are all plain variable
-        // reads is put together piece by piece; any other line is expanded into the statement buffer.
         const int line = events.line_cursor;
         if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
             st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
-        std::optional<std::string_view> ready;
-        if (!image.has_groups(line))
-            ready = image.statement(line);
-        else if (!image.plain_read_pieces(line).empty())
-            ready = join_plain_reads(engine, line);
         if (engine.tracing)
             engine.host().trace_statement(line,
                                           source_place(engine, line) + ": " + line_source_form(engine, line));
@@ -129,23 +168,7 @@ void run_handler_loop(Runtime& engine) {
         // The first result is made in place; a script function call (repeat) evaluates again.
         st.repeat = false;
         st.group_start = -1;
-        TextResult result;
-        SumAssignment sum = SumAssignment::General;
-        if (st.use_decoded_lines && image.has_value_line(line) && assign_value_line(engine, line)) {
-            // Stored: the result stays empty, so nothing is stored again.
-        } else if (st.use_decoded_lines && image.is_decoded(line))
-            result = dispatch_decoded_line(engine, line);
-        else if (st.use_decoded_lines && image.is_value_of_sum(line) && image.has_plain_target(line) &&
-                 (sum = assign_small_sum(engine, line)) != SumAssignment::General) {
-            // Stored: the value is in place and the result stays empty, so nothing is stored again.
-            if (sum == SumAssignment::FieldsTaken) result = dispatch(engine);
-        } else if (st.use_decoded_lines && image.has_read_fields(line) && take_read_fields(engine, line))
-            result = dispatch(engine);
-        else if (ready)
-            result = split_and_dispatch(engine, *ready, TextPlace::Stable,
-                                        image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);
-        else
-            result = evaluate_line(engine, line);
+        TextResult result = run_line(engine, line);
         st.abort = false;
         while (st.repeat) {
             st.repeat = false;

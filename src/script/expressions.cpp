@@ -206,21 +206,23 @@ std::optional<std::int32_t> plain_sum(std::string_view text) {
     const char* const end = p + text.size();
     std::int64_t sum = 0;
     std::int64_t magnitude_total = 0;
-    std::int64_t sign = 1;
+    bool negative = false;
     int operands = 0;
     for (;;) {
         const char* const start = p;
-        std::int64_t number = 0;
-        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
-            number = number * 10 + (*p - '0');
+        std::uint32_t number = 0; // wraps on a long run of digits, which is refused below anyway
+        while (p < end) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit >= 10) break;
+            number = number * 10 + digit;
             ++p;
         }
         if (p == start || p - start > 8 || ++operands > limits::kExpressionOperands) return std::nullopt;
-        sum += sign * number;
+        sum += negative ? -std::int64_t{number} : std::int64_t{number};
         magnitude_total += number;
         if (p == end) break;
         if (*p != '+' && *p != '-') return std::nullopt;
-        sign = *p == '-' ? -1 : 1;
+        negative = *p == '-';
         ++p;
     }
     if (magnitude_total >= kExact) return std::nullopt;
@@ -256,17 +258,22 @@ bool is_numeric_expression(std::string_view text) {
 }
 
 std::size_t integer_to_chars(std::int32_t value, char* out) {
-    // Two digits at a time from a table, written backwards into a scratch buffer.
+    // Two digits at a time from a table, written backwards straight into place.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[12];
-    char* p = digits + sizeof(digits);
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const std::uint32_t m = magnitude;
+    const std::size_t digits =
+        m < 100000 ? (m < 100 ? (m < 10 ? 1 : 2) : (m < 1000 ? 3 : (m < 10000 ? 4 : 5)))
+                   : (m < 10000000 ? (m < 1000000 ? 6 : 7) : (m < 100000000 ? 8 : (m < 1000000000 ? 9 : 10)));
+    const std::size_t length = digits + (value < 0 ? 1 : 0);
+    if (value < 0) out[0] = '-';
+    char* p = out + length;
     while (magnitude >= 100) {
-        std::uint32_t pair = (magnitude % 100) * 2;
+        const std::uint32_t pair = (magnitude % 100) * 2;
         magnitude /= 100;
         *--p = kPairs[pair + 1];
         *--p = kPairs[pair];
@@ -277,9 +284,6 @@ std::size_t integer_to_chars(std::int32_t value, char* out) {
     } else {
         *--p = static_cast<char>('0' + magnitude);
     }
-    if (value < 0) *--p = '-';
-    std::size_t length = static_cast<std::size_t>(digits + sizeof(digits) - p);
-    copy_bytes(out, p, length);
     return length;
 }
 

@@ -447,22 +447,40 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
     return dispatch(engine);
 }
 
-TextResult dispatch_decoded_line(Runtime& engine, int line) {
+void take_decoded_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const char* const base = engine.image.statement(line).data();
-    for (int i = 0; i < st.keywords_used; ++i)
+    const std::span<const FieldSpan> keywords = engine.image.decoded_keywords(line);
+    const std::span<const FieldSpan> arguments = engine.image.decoded_arguments(line);
+    // The new fields, then the rest of the last statement's cleared.
+    const auto new_keywords = static_cast<int>(keywords.size());
+    const auto new_arguments = static_cast<int>(arguments.size());
+    for (int i = 0; i < new_keywords; ++i) {
+        const FieldSpan field = keywords[static_cast<std::size_t>(i)];
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
+    }
+    for (int i = new_keywords; i < st.keywords_used; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    for (int i = 0; i < st.arguments_used; ++i)
+    st.keywords_used = new_keywords;
+    for (int i = 0; i < new_arguments; ++i) {
+        const FieldSpan field = arguments[static_cast<std::size_t>(i)];
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
+    }
+    for (int i = new_arguments; i < st.arguments_used; ++i)
         st.arguments[static_cast<std::size_t>(i)] = std::string_view();
-    std::size_t i = 0;
-    for (const FieldSpan& field : engine.image.decoded_keywords(line))
-        st.keywords[i++] = std::string_view(base + field.offset, field.length);
-    st.keywords_used = static_cast<int>(i);
-    i = 0;
-    for (const FieldSpan& field : engine.image.decoded_arguments(line))
-        st.arguments[i++] = std::string_view(base + field.offset, field.length);
-    st.arguments_used = static_cast<int>(i);
+    st.arguments_used = new_arguments;
+}
+
+TextResult dispatch_decoded_line(Runtime& engine, int line) {
+    take_decoded_fields(engine, line);
     return dispatch(engine);
+}
+
+bool word_runs(Runtime& engine, std::string_view word, WordHandler handler) {
+    for (const DomainEntry& entry : engine.words) {
+        if (entry.keyword == word) return entry.handler == handler;
+    }
+    return false;
 }
 
 TextResult dispatch(Runtime& engine) {

@@ -60,9 +60,16 @@ bool join_target_reads(Runtime& engine, int line, std::string& out);
 // honoured, an escaped byte is text and the fields are handed on unescaped.
 TextResult split_and_dispatch(Runtime& engine, std::string_view statement, TextPlace place, Escapes escapes);
 
-// Takes the fields of a line decoded at load (ScriptImage::is_decoded), then dispatches it: the same as
-// splitting the line's statement where it stands.
+// Takes the fields of a line decoded at load (ScriptImage::is_decoded): the same fields as splitting the
+// line's statement where it stands.
+void take_decoded_fields(Runtime& engine, int line);
+
+// Takes the fields of a decoded line, then dispatches it.
 TextResult dispatch_decoded_line(Runtime& engine, int line);
+
+// Whether the dispatch table hands keyword field 1 `word` to `handler` (the first entry of that word
+// runs).
+bool word_runs(Runtime& engine, std::string_view word, WordHandler handler);
 
 // Hands the split statement to its domain by keyword field 1; unknown words go to unknown_command.
 TextResult dispatch(Runtime& engine);

@@ -61,7 +61,10 @@ struct StatementState {
     // Where the last escape byte was written to the output (npos: none since the expansion began). A
     // group's content that starts after it holds no escapes.
     std::size_t last_escape = std::string::npos;
-    std::string name_scratch;  // a variable name from a group, unescaped
+    std::string name_scratch; // a variable name from a group, unescaped
+    // The dispatch table last asked whether `for` runs the loop words, and the answer.
+    std::span<const DomainEntry> for_words_checked;
+    bool for_is_loop_word = false;
     std::string value_scratch; // a value line's statement while it is put together
 };
 

@@ -17,4 +17,8 @@ TextResult function_command(Runtime& runtime);
 TextResult return_command(Runtime& runtime);
 TextResult while_command(Runtime& runtime);
 
+// A decoded `for.next` line (ScriptImage::is_for_next): the same as dispatching it, without the walk
+// through the dispatch table.
+TextResult run_for_next_line(Runtime& runtime, int line);
+
 } // namespace rova

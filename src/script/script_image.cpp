@@ -195,7 +195,28 @@ Status ScriptImage::add_line(std::string_view text) {
         stored.value_line = static_cast<std::int32_t>(m_value_lines.size());
         m_value_lines.push_back(form);
     }
+    choose_forms(stored);
     return ok();
+}
+
+void ScriptImage::choose_forms(Line& line) {
+    // Read fields replace the line's pieces: as text alone such a line is expanded.
+    if (!line.has_groups)
+        line.textual_form = LineForm::Plain;
+    else if (!line.pieces.empty())
+        line.textual_form = LineForm::PlainReads;
+    else
+        line.textual_form = LineForm::Expanded;
+    if (line.decoded)
+        line.form = line.for_next ? LineForm::ForNext : LineForm::Decoded;
+    else if (line.value_of_sum && line.plain_target)
+        line.form = LineForm::SumOfReads;
+    else if (line.value_line >= 0)
+        line.form = LineForm::Value;
+    else if (line.read_fields)
+        line.form = LineForm::ReadFields;
+    else
+        line.form = line.textual_form;
 }
 
 void ScriptImage::decode_steps(Line& line) {
@@ -371,6 +392,7 @@ void ScriptImage::decode_fields(Line& line) {
                           well_formed);
     if (!well_formed) return; // the run-time split reports it
     line.decoded = true;
+    line.for_next = keywords_used >= 2 && keywords[0] == "for" && keywords[1] == "next";
     line.fields_at = static_cast<std::uint32_t>(m_fields.size());
     line.keywords_used = static_cast<std::uint8_t>(keywords_used);
     line.arguments_used = static_cast<std::uint8_t>(arguments_used);

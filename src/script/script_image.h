@@ -53,6 +53,18 @@ struct ExpansionStep {
     StepAction kind() const { return static_cast<StepAction>(action); }
 };
 
+// How the handler loop takes a line, chosen at load from what the line was decoded into.
+enum class LineForm : std::uint8_t {
+    Plain,      // no groups: split where it stands
+    PlainReads, // every group a plain variable read: put together piece by piece, then split
+    Expanded,   // groups expanded into the statement buffer (by steps or by the byte scan)
+    Decoded,    // fields cut at load (ScriptImage::is_decoded)
+    ForNext,    // a decoded `for.next`
+    ReadFields, // fields cut at load around the values (ScriptImage::has_read_fields)
+    SumOfReads, // read fields of `s(...)` with a plain target (ScriptImage::is_value_of_sum)
+    Value,      // `s(...)` or `?(...)` put together straight from the variables (ScriptImage::value_line)
+};
+
 struct EventEntry {
     std::string name;
     int line; // the `event` line itself; the handler starts on the next line
@@ -108,6 +120,11 @@ class ScriptImage {
     // A line with read fields whose statement is `s(...)` with one argument field: its value is known
     // without a dispatch whenever the argument comes out a small sum.
     bool is_value_of_sum(int line) const { return m_lines[line].value_of_sum; }
+    // How the handler loop takes the line: from its decoded form, or (textual) as the line's text alone.
+    LineForm form(int line) const { return m_lines[line].form; }
+    LineForm textual_form(int line) const { return m_lines[line].textual_form; }
+    // A decoded line whose keyword fields begin with `for` and `next`: the step of the innermost loop.
+    bool is_for_next(int line) const { return m_lines[line].for_next; }
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
     }
@@ -160,6 +177,9 @@ class ScriptImage {
         bool decoded = false;
         bool read_fields = false;
         bool value_of_sum = false;
+        bool for_next = false;
+        LineForm form = LineForm::Plain;
+        LineForm textual_form = LineForm::Plain;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
         std::uint16_t target_pieces_count = 0;
@@ -176,6 +196,7 @@ class ScriptImage {
     void decode_steps(Line& line);
     void decode_read_fields(Line& line);
     void decode_target(Line& line);
+    static void choose_forms(Line& line);
 
     std::vector<Line> m_lines;
     std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line

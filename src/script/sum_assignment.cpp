@@ -12,13 +12,18 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const ScriptImage& image = engine.image;
     if (st.stop) return SumAssignment::General;
+    // Everything the line needs is read first: the bytes written below might alias any of it.
     const std::string_view statement = image.statement(line);
     const std::span<const LinePiece> parts = image.argument_parts(image.decoded_arguments(line)[0]);
+    const std::size_t head = image.keyword_part_bytes(line);
+    const FieldSpan keyword = image.decoded_keywords(line)[0];
+    const int target_slot = image.target_hint_slot(line);
+    const int old_keywords = st.keywords_used;
+    const int old_arguments = st.arguments_used;
 
     // The statement put together byte for byte as take_read_fields puts it. Values with marker bytes
     // are looked for only when the argument is no sum: a marker byte is never part of one.
     char* const out = st.split_copy.get();
-    const std::size_t head = image.keyword_part_bytes(line);
     copy_bytes(out, statement.data(), head);
     std::size_t length = head;
     for (const LinePiece& part : parts) {
@@ -30,7 +35,8 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
         copy_bytes(out + length, text.data(), text.size());
         length += text.size();
     }
-    const std::optional<std::int32_t> sum = numeric_small_sum(std::string_view(out + head, length - head));
+    const std::string_view argument(out + head, length - head);
+    const std::optional<std::int32_t> sum = numeric_small_sum(argument);
     if (!sum) {
         for (const LinePiece& part : parts) {
             if (part.is_variable && has_escapable_byte(plain_read_value(
@@ -40,22 +46,20 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     }
     out[length] = statement.back(); // the closer, which the split takes off the last field
 
-    for (int i = 0; i < st.keywords_used; ++i)
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    for (int i = 0; i < st.arguments_used; ++i)
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
-    const FieldSpan keyword = image.decoded_keywords(line)[0];
+    // The fields as the split sets them: one keyword, one argument, the rest of the last ones cleared.
     st.keywords[0] = std::string_view(out + keyword.offset, keyword.length);
+    for (int i = 1; i < old_keywords; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
     st.keywords_used = 1;
-    st.arguments[0] = std::string_view(out + head, length - head);
+    st.arguments[0] = argument;
+    for (int i = 1; i < old_arguments; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
     st.arguments_used = 1;
     if (!sum) return SumAssignment::FieldsTaken;
 
-    char digits[12];
-    const std::string_view value(digits, integer_to_chars(*sum, digits));
     const int index = engine.variables.find_or_create(
-        image.target(line), st.variable_hints[static_cast<std::size_t>(image.target_hint_slot(line))]);
-    engine.variables.store_element(index, 0, value);
+        image.target(line), st.variable_hints[static_cast<std::size_t>(target_slot)]);
+    engine.variables.store_number(index, *sum);
     return SumAssignment::Stored;
 }
 

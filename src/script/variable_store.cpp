@@ -22,8 +22,7 @@ int VariableStore::find_or_create(std::string_view name) {
     return index;
 }
 
-void VariableStore::store_element(int index, std::int32_t element, std::string_view value) {
-    Variable& variable = at(index);
+void VariableStore::store_new_element(Variable& variable, std::int32_t element, std::string_view value) {
     auto wanted = static_cast<std::size_t>(element) + 1;
     if (variable.elements.size() < wanted) variable.elements.resize(wanted);
     if (element > variable.last) {

@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text_copy.h"
 #include "script/element_list.h"
+#include "script/expressions.h"
 #include "script/script_image.h"
 
 namespace rova {
@@ -32,12 +34,12 @@ class VariableStore {
     // The same lookups, trying the index remembered in `hint` first (a hint that names another
     // variable, or none, is simply replaced).
     int find(std::string_view name, int& hint) const {
-        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
             return hint;
         return hint = find(name);
     }
     int find_or_create(std::string_view name, int& hint) {
-        if (hint >= 0 && hint < count() && m_variables[static_cast<std::size_t>(hint)].name == name)
+        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
             return hint;
         return hint = find_or_create(name);
     }
@@ -45,7 +47,22 @@ class VariableStore {
     const Variable& at(int index) const { return m_variables[static_cast<std::size_t>(index)]; }
 
     // Stores a copy of value as element `element` (>= 0), appending empty gap elements as needed.
-    void store_element(int index, std::int32_t element, std::string_view value);
+    void store_element(int index, std::int32_t element, std::string_view value) {
+        Variable& variable = at(index);
+        // Most stores rewrite an element that is there.
+        if (element <= variable.last) {
+            variable.elements[static_cast<std::size_t>(element)].assign(value);
+            return;
+        }
+        store_new_element(variable, element, value);
+    }
+    // Stores the decimal text of value as element 0, as store_element would store it.
+    void store_number(int index, std::int32_t value) {
+        Variable& variable = at(index);
+        if (variable.last < 0) variable.last = 0;
+        ElementText& element = variable.elements[0];
+        element.set_written(integer_to_chars(value, element.writable(kLongestNumber)));
+    }
     // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
     // keeping the text whole: the elements are views into it until written.
     void store_pieces(int index, std::int32_t first, std::string&& text, char separator);
@@ -59,6 +76,9 @@ class VariableStore {
     void clear();
 
   private:
+    static constexpr std::size_t kLongestNumber = 11; // "-2147483648"
+    void store_new_element(Variable& variable, std::int32_t element, std::string_view value);
+
     std::vector<Variable> m_variables;
     std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_index_by_name;
 };
