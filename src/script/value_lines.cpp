@@ -70,7 +70,8 @@ constexpr std::size_t kFieldEnds = kOpenGroups * limits::kArgumentFields;
 class Scratch {
   public:
     Scratch(std::string& storage, std::size_t statement_bytes)
-        : m_storage(storage), m_statement_bytes(statement_bytes) {
+        : m_storage(storage), m_statement_bytes(statement_bytes), m_data(storage.data()),
+          m_capacity(storage.size()) {
         make_room(0);
     }
     char* data() const { return m_data; }
@@ -87,13 +88,18 @@ class Scratch {
 
   private:
     void make_room(std::size_t value_bytes) {
-        const std::size_t needed = m_length + value_bytes + m_statement_bytes;
-        if (needed > m_storage.size()) m_storage.resize(std::max(needed, 2 * m_storage.size()));
+        if (m_length + value_bytes + m_statement_bytes > m_capacity)
+            grow(m_length + value_bytes + m_statement_bytes);
+    }
+    [[gnu::noinline]] void grow(std::size_t needed) {
+        m_storage.resize(std::max(needed, 2 * m_storage.size()));
         m_data = m_storage.data();
+        m_capacity = m_storage.size();
     }
     std::string& m_storage;
     std::size_t m_statement_bytes;
-    char* m_data = nullptr;
+    char* m_data;
+    std::size_t m_capacity;
     std::size_t m_length = 0;
 };
 
