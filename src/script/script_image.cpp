@@ -182,19 +182,32 @@ Status ScriptImage::add_line(std::string_view text) {
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
+    const std::size_t fields_before = m_fields.size();
+    const std::size_t parts_before = m_parts.size();
     if (!stored.pieces.empty() && !stored.has_escapes) decode_read_fields(stored);
-    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields) decode_steps(stored);
-    if (!stored.plain_target && !has_escape(stored.target) &&
-        stored.target.find(marker::kGroupOpen) != std::string::npos)
-        decode_target(stored);
-    // A line the sum path takes already, or one with escapes, keeps its form.
+    // A value line takes the place of the read fields and steps (its fall-back expands the text); one the
+    // sum path takes already, or one with escapes, keeps its form.
     ValueLine form;
     if (stored.has_groups && !stored.has_escapes && !has_escape(stored.target) &&
         !(stored.value_of_sum && stored.plain_target) &&
         decode_value_line(stored.target, stored.statement, form, m_value_parts, m_hint_slots)) {
         stored.value_line = static_cast<std::int32_t>(m_value_lines.size());
         m_value_lines.push_back(form);
+        if (stored.read_fields) {
+            m_fields.resize(fields_before);
+            m_parts.resize(parts_before);
+            stored.read_fields = false;
+            stored.value_of_sum = false;
+            stored.fields_at = 0;
+            stored.keywords_used = 0;
+            stored.arguments_used = 0;
+        }
     }
+    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields && stored.value_line < 0)
+        decode_steps(stored);
+    if (!stored.plain_target && !has_escape(stored.target) &&
+        stored.target.find(marker::kGroupOpen) != std::string::npos && stored.value_line < 0)
+        decode_target(stored);
     choose_forms(stored);
     return ok();
 }

@@ -24,7 +24,7 @@ bool is_plain_name(std::string_view name) {
 
 ValuePart part(ValueOp op, std::size_t offset, std::size_t length) {
     return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) & 0x0FFFFFFFu,
-            static_cast<std::uint32_t>(op), -1};
+            static_cast<std::uint32_t>(op)};
 }
 
 // Where a group may stand, which decides the groups it may hold.
@@ -35,15 +35,21 @@ class PartReader {
   public:
     PartReader(std::string_view text, std::vector<ValuePart>& parts) : m_text(text), m_parts(parts) {}
 
-    // Literal bytes from `from` up to `to`, cut into fields at the separators when `fields` is set.
+    // Literal bytes from `from` up to `to`. With `fields` a separator and the bytes after it up to the
+    // next are a FieldEnd of their own.
     void literal(std::size_t from, std::size_t to, bool fields = false) {
-        for (std::size_t i = from; fields && i < to; ++i) {
-            if (m_text[i] != marker::kSeparator) continue;
-            if (i > from) m_parts.push_back(part(ValueOp::Literal, from, i - from));
-            m_parts.push_back(part(ValueOp::FieldEnd, i, 1));
-            from = i + 1;
+        std::size_t separator = from;
+        while (fields && separator < to && m_text[separator] != marker::kSeparator)
+            ++separator;
+        if (!fields) separator = to;
+        if (separator > from) m_parts.push_back(part(ValueOp::Literal, from, separator - from));
+        while (separator < to) {
+            std::size_t next = separator + 1;
+            while (next < to && m_text[next] != marker::kSeparator)
+                ++next;
+            m_parts.push_back(part(ValueOp::FieldEnd, separator, next - separator));
+            separator = next;
         }
-        if (to > from) m_parts.push_back(part(ValueOp::Literal, from, to - from));
     }
 
     // Literal runs and groups from `from` up to `to` (the whole run, no closer expected). With `fields`
@@ -95,13 +101,12 @@ class PartReader {
             if (m_text[closer] == marker::kGroupClose && --depth == 0) break;
         }
         if (closer >= m_text.size()) return false;
-        m_parts.push_back(part(ValueOp::CallStart, at + 1, 0));
+        m_parts.push_back(part(ValueOp::CallStart, at + 1, 2)); // with the command word and the opener
         ValueCommand command = ValueCommand::Value;
         int arguments_used = 0;
         if (!statement(at + 1, closer, command, arguments_used)) return false;
-        ValuePart end = part(ValueOp::CallEnd, closer, static_cast<std::size_t>(arguments_used));
-        end.hint_slot = static_cast<std::int32_t>(command);
-        m_parts.push_back(end);
+        m_parts.push_back(part(ValueOp::CallEnd, static_cast<std::size_t>(command),
+                               static_cast<std::size_t>(arguments_used)));
         at = closer + 1;
         return true;
     }
@@ -114,8 +119,7 @@ class PartReader {
         const std::size_t opener = text.find(marker::kOpen);
         if (opener != 1 || (text[0] != 's' && text[0] != '?') || text.back() == marker::kGroupClose)
             return false;
-        std::string shape(text.substr(0, opener + 1));
-        literal(from, from + opener + 1);
+        std::string shape(text.substr(0, opener + 1)); // the command word and the opener go in by themselves
         if (!run(from + opener + 1, to, Place::Argument, &shape)) return false;
 
         std::array<std::string_view, limits::kKeywordFields> keywords{};
@@ -191,7 +195,9 @@ bool decode_statement(std::string_view statement, ValueLine& form, std::vector<V
     if (statement.size() > limits::kStatementBytes) return false;
     PartReader reader(statement, parts);
     int arguments_used = 0;
-    if (!reader.statement(0, statement.size(), form.command, arguments_used)) return false;
+    ValueCommand command = ValueCommand::Value;
+    if (!reader.statement(0, statement.size(), command, arguments_used)) return false;
+    form.command = command;
     form.arguments_used = static_cast<std::uint8_t>(arguments_used);
     return true;
 }
@@ -200,7 +206,7 @@ bool decode_statement(std::string_view statement, ValueLine& form, std::vector<V
 bool decode_target(std::string_view target, ValueLine& form, std::vector<ValuePart>& parts) {
     if (target.empty() || target.size() > limits::kVariableReferenceBytes) return false;
     if (is_plain_name(target)) {
-        form.target_name_length = static_cast<std::uint32_t>(target.size());
+        form.target_name_length = static_cast<std::uint8_t>(target.size());
         return true;
     }
     const std::size_t bracket = target.find('[');
@@ -211,8 +217,9 @@ bool decode_target(std::string_view target, ValueLine& form, std::vector<ValuePa
     PartReader reader(target, parts);
     if (!reader.run(bracket + 1, target.size() - 1, Place::Index, nullptr)) return false;
     form.indexed_target = true;
-    form.target_name_length = static_cast<std::uint32_t>(bracket);
-    form.target_parts_count = static_cast<std::uint32_t>(parts.size() - first);
+    if (parts.size() - first > UINT8_MAX) return false;
+    form.target_name_length = static_cast<std::uint8_t>(bracket);
+    form.target_parts_count = static_cast<std::uint8_t>(parts.size() - first);
     return true;
 }
 
@@ -227,16 +234,29 @@ bool decode_value_line(std::string_view target, std::string_view statement, Valu
         parts.resize(first);
         return false;
     }
-    decoded.parts_count = static_cast<std::uint32_t>(parts.size() - first);
+    if (parts.size() - first > UINT16_MAX) {
+        parts.resize(first);
+        return false;
+    }
+    decoded.parts_count = static_cast<std::uint16_t>(parts.size() - first);
     if (!decode_target(target, decoded, parts)) {
         parts.resize(first);
         return false;
     }
-    for (std::size_t i = first; i < parts.size(); ++i) {
-        const ValueOp op = parts[i].kind();
-        if (op == ValueOp::Read || op == ValueOp::ElementRead) parts[i].hint_slot = hint_slots++;
+    auto reads_in = [&](std::size_t from, std::size_t to) {
+        int reads = 0;
+        for (std::size_t i = from; i < to; ++i)
+            reads += parts[i].kind() == ValueOp::Read || parts[i].kind() == ValueOp::ElementRead ? 1 : 0;
+        return reads;
+    };
+    const int statement_reads = reads_in(first, first + decoded.parts_count);
+    if (statement_reads > UINT8_MAX) {
+        parts.resize(first);
+        return false;
     }
-    decoded.target_hint_slot = hint_slots++;
+    decoded.statement_reads = static_cast<std::uint8_t>(statement_reads);
+    decoded.hint_slots_at = static_cast<std::uint32_t>(hint_slots);
+    hint_slots += 1 + statement_reads + reads_in(first + decoded.parts_count, parts.size());
     form = decoded;
     return true;
 }

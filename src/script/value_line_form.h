@@ -17,10 +17,11 @@ namespace rova {
 //                   matching IndexStart; the index text is replaced by the value.
 //   ConditionStart: a condition group's text begins here.
 //   ConditionEnd:   the condition's text is replaced by its truth ("1" or "0").
-//   FieldEnd:       an argument field ends; the separator follows.
-//   CallStart:      a group holding an `s(...)` or `?(...)` statement begins here.
+//   FieldEnd:       an argument field ends; the run is its separator and the literal bytes after it.
+//   CallStart:      a group holding an `s(...)` or `?(...)` statement begins here; the run is the
+//                   statement's command word and opener.
 //   CallEnd:        the statement put together since the matching CallStart is replaced by what its
-//                   command gives; `length` holds its argument field count, `hint_slot` the ValueCommand.
+//                   command gives; `length` holds its argument field count, `offset` the ValueCommand.
 enum class ValueOp : std::uint8_t {
     Literal,
     Read,
@@ -37,7 +38,6 @@ struct ValuePart {
     std::uint32_t offset;      // the run, within the line's statement or target
     std::uint32_t length : 28; //
     std::uint32_t op : 4;      // a ValueOp
-    std::int32_t hint_slot;    // Read, ElementRead: where the variable index found last is kept
     ValueOp kind() const { return static_cast<ValueOp>(op); }
 };
 
@@ -49,14 +49,19 @@ enum class ValueCommand : std::uint8_t { Value, Choice };
 
 struct ValueLine {
     std::uint32_t parts_at = 0; // the statement's program, then the target index's program
-    std::uint32_t parts_count = 0;
-    std::uint32_t target_parts_count = 0; // 0 for a plain target
-    std::uint32_t target_name_length = 0; // the target's name: the first bytes of the target
-    std::int32_t target_hint_slot = -1;
-    std::uint8_t arguments_used = 0; // as the split of the put-together statement counts them
-    ValueCommand command = ValueCommand::Value;
-    bool indexed_target = false;
+    // Where the engine keeps the variable index found last: the target's at this slot, then one for each
+    // Read and ElementRead in the parts' order.
+    std::uint32_t hint_slots_at = 0;
+    std::uint16_t parts_count = 0;
+    std::uint8_t statement_reads = 0;    // the Reads and ElementReads of the statement's program
+    std::uint8_t target_parts_count = 0; // 0 for a plain target
+    std::uint8_t target_name_length = 0; // the target's name: the first bytes of the target
+    std::uint8_t arguments_used : 4 = 0; // as the split of the put-together statement counts them
+    bool indexed_target : 1 = false;
+    ValueCommand command : 1 = ValueCommand::Value;
 };
+
+static_assert(sizeof(ValueLine) == 16);
 
 // Decodes a line (its target without '&' and '=', and its statement) into `form`, appending its parts
 // and taking hint slots as it goes. False, with nothing appended, for any other shape: the line then

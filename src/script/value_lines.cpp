@@ -106,8 +106,8 @@ class Scratch {
 // The statement put together in `out`, with the ends of its argument fields but the last. False when
 // the general path would do anything else than split it: a value that must be escaped, an element index
 // that is not one element, a condition that is reported, a statement that could grow too long on the way.
-bool put_statement(Runtime& engine, std::string_view text, std::span<const ValuePart> parts, Scratch& out,
-                   std::array<std::uint32_t, kFieldEnds>& field_ends) {
+bool put_statement(Runtime& engine, std::string_view text, std::span<const ValuePart> parts, int hint_slot,
+                   Scratch& out, std::array<std::uint32_t, kFieldEnds>& field_ends) {
     // The statement never grows beyond its own bytes and the values put in: within the limit, no
     // step of the expansion can pass it.
     std::size_t room = limits::kStatementBytes - text.size();
@@ -120,6 +120,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
     std::array<std::uint32_t, kOpenGroups> first_field;
     std::size_t open = 0;
     std::size_t fields = 0;
+    out.put_literal(text.substr(0, 2)); // the command word and the opener
     for (const ValuePart& part : parts) {
         const std::string_view run(text.data() + part.offset, part.length);
         switch (part.kind()) {
@@ -127,7 +128,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             out.put_literal(run);
             break;
         case ValueOp::Read: {
-            const std::string_view value = element_value(engine, run, part.hint_slot, 0);
+            const std::string_view value = element_value(engine, run, hint_slot++, 0);
             if (!fits(value)) return false;
             out.put_value(value);
             break;
@@ -138,13 +139,14 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             if (open == kOpenGroups) return false;
             first_field[open] = static_cast<std::uint32_t>(fields);
             starts[open++] = static_cast<std::uint32_t>(out.size());
+            out.put_literal(run); // a call's command word and opener
             break;
         case ValueOp::ElementRead: {
             const std::size_t start = starts[--open];
             const std::string_view index(out.data() + start, out.size() - start);
             const std::int32_t element = index.empty() ? -1 : evaluate_integer(index, -1);
             if (element < 0) return false; // the whole array, or a bad index: the general read decides
-            const std::string_view value = element_value(engine, run, part.hint_slot, element);
+            const std::string_view value = element_value(engine, run, hint_slot++, element);
             if (!fits(value)) return false;
             out.shrink(start);
             out.put_value(value);
@@ -162,14 +164,14 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
         case ValueOp::FieldEnd:
             if (fields == kFieldEnds) return false;
             field_ends[fields++] = static_cast<std::uint32_t>(out.size());
-            out.put_literal(run); // the separator
+            out.put_literal(run); // the separator and the literal bytes after it
             break;
         case ValueOp::CallEnd: {
             // The group's statement is split and run as the dispatch would; its value takes its place.
             const std::size_t start = starts[--open];
             char digits[12];
             const std::string_view value =
-                command_value(static_cast<ValueCommand>(part.hint_slot), out.data(), start, out.size(),
+                command_value(static_cast<ValueCommand>(part.offset), out.data(), start, out.size(),
                               field_ends.data() + first_field[open], part.length, digits);
             fields = first_field[open];
             if (!fits(value)) return false;
@@ -186,7 +188,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
 // The element an indexed target names, or -1 when storing there is anything but a plain store (the whole
 // array, a bad index, a name cut short): the general assignment decides then.
 std::int32_t target_element(Runtime& engine, std::string_view target, const ValueLine& form,
-                            std::span<const ValuePart> parts) {
+                            std::span<const ValuePart> parts, int hint_slot) {
     // The reference is at most kVariableReferenceBytes long (a longer one is cut short), and so its index.
     char index[limits::kVariableReferenceBytes];
     std::size_t length = 0;
@@ -194,7 +196,7 @@ std::int32_t target_element(Runtime& engine, std::string_view target, const Valu
     for (const ValuePart& part : parts) {
         const std::string_view run(target.data() + part.offset, part.length);
         const std::string_view text =
-            part.kind() == ValueOp::Literal ? run : element_value(engine, run, part.hint_slot, 0);
+            part.kind() == ValueOp::Literal ? run : element_value(engine, run, hint_slot++, 0);
         if (length + text.size() > most) return -1;
         copy_bytes(index + length, text.data(), text.size());
         length += text.size();
@@ -214,12 +216,15 @@ bool assign_value_line(Runtime& engine, int line) {
     const std::span<const ValuePart> parts = image.value_parts(form);
     std::array<std::uint32_t, kFieldEnds> field_ends;
     Scratch out(st.value_scratch, image.statement(line).size());
-    if (!put_statement(engine, image.statement(line), parts.first(form.parts_count), out, field_ends))
+    const int hint_slot = static_cast<int>(form.hint_slots_at);
+    if (!put_statement(engine, image.statement(line), parts.first(form.parts_count), hint_slot + 1, out,
+                       field_ends))
         return false;
     const std::string_view target = image.target(line);
     std::int32_t element = 0;
     if (form.indexed_target) {
-        element = target_element(engine, target, form, parts.subspan(form.parts_count));
+        element = target_element(engine, target, form, parts.subspan(form.parts_count),
+                                 hint_slot + 1 + form.statement_reads);
         if (element < 0) return false;
     }
 
@@ -240,9 +245,8 @@ bool assign_value_line(Runtime& engine, int line) {
         command_value(form.command, {engine.argument(1), engine.argument(2), engine.argument(3)}, digits);
 
     // The value lives in the split buffer or on the stack, never in the store it goes into.
-    const int index =
-        engine.variables.find_or_create(target.substr(0, form.target_name_length),
-                                        st.variable_hints[static_cast<std::size_t>(form.target_hint_slot)]);
+    const int index = engine.variables.find_or_create(target.substr(0, form.target_name_length),
+                                                      st.variable_hints[static_cast<std::size_t>(hint_slot)]);
     engine.variables.store_element(index, element, value);
     return true;
 }
