@@ -13,22 +13,23 @@ namespace rova {
 // the library's memcpy costs more than the copy itself there.
 inline void copy_bytes(char* to, const char* from, std::size_t count) {
     // Fixed-size copies compile to plain loads and stores; two overlapping ones cover every length in
-    // their range.
-    if (count > 32) {
-        std::memcpy(to, from, count);
-    } else if (count >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + count - 16, from + count - 16, 16);
-    } else if (count >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + count - 8, from + count - 8, 8);
-    } else if (count >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + count - 4, from + count - 4, 4);
-    } else if (count > 0) {
+    // their range. The shortest texts are the most common, so they are tried first.
+    if (count < 4) {
+        if (count == 0) return;
         to[0] = from[0];
         to[count / 2] = from[count / 2];
         to[count - 1] = from[count - 1];
+    } else if (count < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + count - 16, from + count - 16, 16);
+    } else {
+        std::memcpy(to, from, count);
     }
 }
 

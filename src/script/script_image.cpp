@@ -208,6 +208,7 @@ Status ScriptImage::add_line(std::string_view text) {
     if (!stored.plain_target && !has_escape(stored.target) &&
         stored.target.find(marker::kGroupOpen) != std::string::npos && stored.value_line < 0)
         decode_target(stored);
+    if (stored.value_of_sum && stored.plain_target) decode_sum_terms(stored);
     choose_forms(stored);
     return ok();
 }
@@ -376,10 +377,12 @@ std::size_t ScriptImage::decoded_bytes() const {
         pieces += line.pieces.size();
     // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
     // count and the two field counts.
-    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4;
+    // The sum terms' start and count, and a line's value form.
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4 + 1 + 4;
     return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
-           m_value_lines.size() * sizeof(ValueLine) + m_value_parts.size() * sizeof(ValuePart) +
-           (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) + m_lines.size() * kPerLine;
+           (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) +
+           m_sum_terms.size() * sizeof(SumTerm) + m_value_lines.size() * sizeof(ValueLine) +
+           m_value_parts.size() * sizeof(ValuePart) + m_lines.size() * kPerLine;
 }
 
 void ScriptImage::decode_target(Line& line) {
@@ -418,6 +421,51 @@ void ScriptImage::decode_fields(Line& line) {
         add(keywords[static_cast<std::size_t>(i)]);
     for (int i = 0; i < arguments_used; ++i)
         add(arguments[static_cast<std::size_t>(i)]);
+}
+
+void ScriptImage::decode_sum_terms(Line& line) {
+    // The argument as the plain sum reader takes it, operand by operand: each operand a run of 1 to 8
+    // digits of the line, or one variable read standing whole between operators (its value is then the
+    // operand whenever it is such a run). Any other shape has no terms: the put-together text is read.
+    const std::string_view text = line.statement;
+    const std::span<const LinePiece> parts = argument_parts(m_fields[line.fields_at + line.keywords_used]);
+    std::vector<SumTerm> terms;
+    bool negative = false;
+    bool want_operand = true;
+    int reads = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (parts[p].is_variable) {
+            if (!want_operand || reads == kSumReads) return;
+            terms.push_back({0, static_cast<std::int8_t>(reads++), negative});
+            want_operand = false;
+            continue;
+        }
+        const std::string_view literal = text.substr(parts[p].offset, parts[p].length);
+        for (std::size_t i = 0; i < literal.size();) {
+            if (!want_operand) {
+                if (literal[i] != '+' && literal[i] != '-') return;
+                negative = literal[i] == '-';
+                want_operand = true;
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            std::int32_t number = 0;
+            while (end < literal.size() && end - i <= kSumReadDigits && literal[end] >= '0' &&
+                   literal[end] <= '9')
+                number = number * 10 + (literal[end++] - '0');
+            if (end == i || end - i > kSumReadDigits) return;
+            // Digits that run on into a following read make one operand with its value.
+            if (end == literal.size() && p + 1 < parts.size()) return;
+            terms.push_back({number, -1, negative});
+            want_operand = false;
+            i = end;
+        }
+    }
+    if (want_operand || terms.size() > static_cast<std::size_t>(limits::kExpressionOperands)) return;
+    line.sum_terms_at = static_cast<std::uint32_t>(m_sum_terms.size());
+    line.sum_terms_count = static_cast<std::uint8_t>(terms.size());
+    m_sum_terms.insert(m_sum_terms.end(), terms.begin(), terms.end());
 }
 
 std::span<const int> ScriptImage::handlers_of(std::string_view name) const {

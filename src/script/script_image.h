@@ -65,6 +65,14 @@ enum class LineForm : std::uint8_t {
     Value,      // `s(...)` or `?(...)` put together straight from the variables (ScriptImage::value_line)
 };
 
+// A term of a sum that `s(...)` gives for a line of LineForm::SumOfReads: a number of the line's own, or
+// the value of one of its variable reads standing whole as an operand.
+struct SumTerm {
+    std::int32_t number; // a number of the line (when read is -1)
+    std::int8_t read;    // which variable read of the argument, in order; -1 for a number of the line
+    bool negative;
+};
+
 struct EventEntry {
     std::string name;
     int line; // the `event` line itself; the handler starts on the next line
@@ -125,6 +133,15 @@ class ScriptImage {
     LineForm textual_form(int line) const { return m_lines[line].textual_form; }
     // A decoded line whose keyword fields begin with `for` and `next`: the step of the innermost loop.
     bool is_for_next(int line) const { return m_lines[line].for_next; }
+    // The terms of the sum, when the argument of a SumOfReads line is a sum whose variable reads each
+    // stand whole as an operand: with values of 1 to kSumReadDigits digits the sum is known without
+    // reading the put-together text. Empty for any other line.
+    static constexpr int kSumReads = 8;
+    static constexpr std::size_t kSumReadDigits = 8;
+    std::span<const SumTerm> sum_terms(int line) const {
+        const Line& l = m_lines[line];
+        return std::span<const SumTerm>(m_sum_terms).subspan(l.sum_terms_at, l.sum_terms_count);
+    }
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
     }
@@ -178,6 +195,8 @@ class ScriptImage {
         bool read_fields = false;
         bool value_of_sum = false;
         bool for_next = false;
+        std::uint8_t sum_terms_count = 0;
+        std::uint32_t sum_terms_at = 0;
         LineForm form = LineForm::Plain;
         LineForm textual_form = LineForm::Plain;
         std::uint8_t keywords_used = 0;
@@ -197,6 +216,7 @@ class ScriptImage {
     void decode_read_fields(Line& line);
     void decode_target(Line& line);
     static void choose_forms(Line& line);
+    void decode_sum_terms(Line& line);
 
     std::vector<Line> m_lines;
     std::vector<FieldSpan> m_fields; // the decoded lines' fields, line after line
@@ -205,6 +225,7 @@ class ScriptImage {
     std::vector<LinePiece> m_parts; // the argument parts of lines with read fields
     std::vector<ValueLine> m_value_lines;
     std::vector<ValuePart> m_value_parts;
+    std::vector<SumTerm> m_sum_terms;
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;

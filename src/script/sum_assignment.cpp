@@ -8,6 +8,37 @@
 
 namespace rova {
 
+namespace {
+
+// The value of a run of 1 to ScriptImage::kSumReadDigits digits; nothing for any other text.
+std::optional<std::int32_t> digit_run(std::string_view text) {
+    if (text.empty() || text.size() > ScriptImage::kSumReadDigits) return std::nullopt;
+    std::int32_t number = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit >= 10) return std::nullopt;
+        number = number * 10 + static_cast<std::int32_t>(digit);
+    }
+    return number;
+}
+
+// The sum of the terms with the reads' values; nothing when it is too large to be exact (the text is
+// then read by the general evaluator).
+std::optional<std::int32_t> sum_of_terms(std::span<const SumTerm> terms, const std::int32_t* reads) {
+    constexpr std::int64_t kExact = 1 << 24;
+    std::int64_t sum = 0;
+    std::int64_t magnitude_total = 0;
+    for (const SumTerm& term : terms) {
+        const std::int64_t value = term.read < 0 ? term.number : reads[term.read];
+        sum += term.negative ? -value : value;
+        magnitude_total += value;
+    }
+    if (magnitude_total >= kExact) return std::nullopt;
+    return static_cast<std::int32_t>(sum);
+}
+
+} // namespace
+
 SumAssignment assign_small_sum(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const ScriptImage& image = engine.image;
@@ -18,6 +49,7 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     const std::size_t head = image.keyword_part_bytes(line);
     const FieldSpan keyword = image.decoded_keywords(line)[0];
     const int target_slot = image.target_hint_slot(line);
+    const std::span<const SumTerm> terms = image.sum_terms(line);
     const int old_keywords = st.keywords_used;
     const int old_arguments = st.arguments_used;
 
@@ -26,17 +58,28 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     char* const out = st.split_copy.get();
     copy_bytes(out, statement.data(), head);
     std::size_t length = head;
+    // With terms, the reads' values as operands: the sum is known without reading the text.
+    std::int32_t read_values[ScriptImage::kSumReads];
+    bool reads_are_operands = !terms.empty();
+    int reads = 0;
     for (const LinePiece& part : parts) {
         std::string_view text = statement.substr(part.offset, part.length);
         if (part.is_variable) {
             text = plain_read_value(engine, text, part.hint_slot);
             if (length + text.size() >= limits::kStatementBytes) return SumAssignment::General;
+            if (reads_are_operands) {
+                const std::optional<std::int32_t> operand = digit_run(text);
+                reads_are_operands = operand.has_value();
+                if (operand) read_values[reads++] = *operand;
+            }
         }
         copy_bytes(out + length, text.data(), text.size());
         length += text.size();
     }
     const std::string_view argument(out + head, length - head);
-    const std::optional<std::int32_t> sum = numeric_small_sum(argument);
+    std::optional<std::int32_t> sum;
+    if (reads_are_operands) sum = sum_of_terms(terms, read_values);
+    if (!sum) sum = numeric_small_sum(argument);
     if (!sum) {
         for (const LinePiece& part : parts) {
             if (part.is_variable && has_escapable_byte(plain_read_value(

@@ -100,6 +100,13 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&t=s([&m]+1)",
     "&s=s([&t][&s])",
     "&t=s(+)",
+    // Sums whose reads stand whole as operands, and values that are no run of digits.
+    "&s=s(1[&s])",
+    "&s=s([&s]-12+[&t])",
+    "&t=s(12345678)",
+    "&t=s(16777215-[&s])",
+    "&s=s([&t]+[&t]+[&s])",
+    "&t=s(007)",
     // Assignments of s and ? put together from reads, element reads, conditions and inner s/? calls,
     // and the values and indexes that send them back to the general path.
     "&a{[&k]}=s(x[&i])",

@@ -126,6 +126,21 @@ TEST(DecodedLines, SumValuesAreKnownAtLoad) {
     }
 }
 
+// A sum whose reads each stand whole as an operand is kept as terms; digits running into a read, reads
+// side by side, operands too long and signs before the first operand are read as text.
+TEST(DecodedLines, SumsOfWholeOperandsAreTerms) {
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"&s=s([&s]+1)", 2}, {"&s=s([&s]-12+[&t])", 3}, {"&t=s([&u])", 1},           {"&s=s(1[&s])", 0},
+        {"&s=s([&s]7)", 0},  {"&s=s([&s][&t])", 0},     {"&s=s(123456789+[&s])", 0}, {"&s=s(-[&s])", 0},
+        {"&s=s([&s]+)", 0},  {"&s=s([&s]*2)", 0},
+    };
+    for (const auto& [written, terms] : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << written;
+        EXPECT_EQ(loaded.value().sum_terms(0).size(), terms) << written;
+    }
+}
+
 // An assignment target whose groups are plain reads is kept as pieces; others are expanded as text.
 TEST(DecodedLines, TargetsWithPlainReadsArePieces) {
     const std::pair<std::string_view, bool> cases[] = {
