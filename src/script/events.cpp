@@ -11,6 +11,7 @@
 #include "script/interpreter.h"
 #include "script/runtime_words.h"
 #include "script/sum_assignment.h"
+#include "script/value_lines.h"
 #include "script/variables.h"
 
 namespace rova {
@@ -126,6 +127,10 @@ TextResult run_line(Runtime& engine, int line) {
         [[fallthrough]];
     case LineForm::ReadFields:
         if (take_read_fields(engine, line)) return dispatch(engine);
+        return evaluate_line(engine, line);
+    case LineForm::Value:
+        if (assign_value_line(engine, line)) return std::nullopt; // stored: nothing is stored again
+        if (image.has_read_fields(line) && take_read_fields(engine, line)) return dispatch(engine);
         return evaluate_line(engine, line);
     case LineForm::Plain:
         return split_and_dispatch(engine, image.statement(line), TextPlace::Stable,

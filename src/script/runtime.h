@@ -65,6 +65,7 @@ struct StatementState {
     // The dispatch table last asked whether `for` runs the loop words, and the answer.
     std::span<const DomainEntry> for_words_checked;
     bool for_is_loop_word = false;
+    std::string value_scratch; // a value line's statement while it is put together
 };
 
 struct CallFrame {

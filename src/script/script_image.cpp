@@ -182,10 +182,31 @@ Status ScriptImage::add_line(std::string_view text) {
     for (LinePiece& piece : stored.pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
     }
+    const std::size_t fields_before = m_fields.size();
+    const std::size_t parts_before = m_parts.size();
     if (!stored.pieces.empty() && !stored.has_escapes) decode_read_fields(stored);
-    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields) decode_steps(stored);
+    // A value line takes the place of the read fields and steps (its fall-back expands the text); one the
+    // sum path takes already, or one with escapes, keeps its form.
+    ValueLine form;
+    if (stored.has_groups && !stored.has_escapes && !has_escape(stored.target) &&
+        !(stored.value_of_sum && stored.plain_target) &&
+        decode_value_line(stored.target, stored.statement, form, m_value_parts, m_hint_slots)) {
+        stored.value_line = static_cast<std::int32_t>(m_value_lines.size());
+        m_value_lines.push_back(form);
+        if (stored.read_fields) {
+            m_fields.resize(fields_before);
+            m_parts.resize(parts_before);
+            stored.read_fields = false;
+            stored.value_of_sum = false;
+            stored.fields_at = 0;
+            stored.keywords_used = 0;
+            stored.arguments_used = 0;
+        }
+    }
+    if (stored.has_groups && stored.pieces.empty() && !stored.read_fields && stored.value_line < 0)
+        decode_steps(stored);
     if (!stored.plain_target && !has_escape(stored.target) &&
-        stored.target.find(marker::kGroupOpen) != std::string::npos)
+        stored.target.find(marker::kGroupOpen) != std::string::npos && stored.value_line < 0)
         decode_target(stored);
     if (stored.value_of_sum && stored.plain_target) decode_sum_terms(stored);
     choose_forms(stored);
@@ -204,6 +225,8 @@ void ScriptImage::choose_forms(Line& line) {
         line.form = line.for_next ? LineForm::ForNext : LineForm::Decoded;
     else if (line.value_of_sum && line.plain_target)
         line.form = LineForm::SumOfReads;
+    else if (line.value_line >= 0)
+        line.form = LineForm::Value;
     else if (line.read_fields)
         line.form = LineForm::ReadFields;
     else
@@ -354,11 +377,12 @@ std::size_t ScriptImage::decoded_bytes() const {
         pieces += line.pieces.size();
     // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
     // count and the two field counts.
-    // The sum terms' start and count.
-    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4 + 1;
+    // The sum terms' start and count, and a line's value form.
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4 + 1 + 4;
     return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
            (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) +
-           m_sum_terms.size() * sizeof(SumTerm) + m_lines.size() * kPerLine;
+           m_sum_terms.size() * sizeof(SumTerm) + m_value_lines.size() * sizeof(ValueLine) +
+           m_value_parts.size() * sizeof(ValuePart) + m_lines.size() * kPerLine;
 }
 
 void ScriptImage::decode_target(Line& line) {

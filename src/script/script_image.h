@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "script/value_line_form.h"
 
 namespace rova {
 
@@ -61,6 +62,7 @@ enum class LineForm : std::uint8_t {
     ForNext,    // a decoded `for.next`
     ReadFields, // fields cut at load around the values (ScriptImage::has_read_fields)
     SumOfReads, // read fields of `s(...)` with a plain target (ScriptImage::is_value_of_sum)
+    Value,      // `s(...)` or `?(...)` put together straight from the variables (ScriptImage::value_line)
 };
 
 // A term of a sum that `s(...)` gives for a line of LineForm::SumOfReads: a number of the line's own, or
@@ -143,6 +145,16 @@ class ScriptImage {
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
     }
+    // An assignment of `s(...)` or `?(...)` whose groups are reads, element reads and conditions, to a
+    // plain or indexed target, as its value form (see value_line_form.h).
+    bool has_value_line(int line) const { return m_lines[line].value_line >= 0; }
+    const ValueLine& value_line(int line) const {
+        return m_value_lines[static_cast<std::size_t>(m_lines[line].value_line)];
+    }
+    std::span<const ValuePart> value_parts(const ValueLine& form) const {
+        return std::span<const ValuePart>(m_value_parts)
+            .subspan(form.parts_at, form.parts_count + form.target_parts_count);
+    }
     // Bytes the whole decoded form takes beyond the lines' own text, for the memory measurement: the
     // fields, steps and pieces, and per line where they start and how many there are.
     std::size_t decoded_bytes() const;
@@ -195,6 +207,7 @@ class ScriptImage {
         std::uint32_t steps_count = 0;
         std::uint32_t target_pieces_at = 0;
         int target_hint_slot = -1;
+        std::int32_t value_line = -1;
         std::vector<LinePiece> pieces;
     };
     Status add_line(std::string_view text);
@@ -210,6 +223,8 @@ class ScriptImage {
     std::vector<ExpansionStep> m_steps;
     std::vector<LinePiece> m_target_pieces;
     std::vector<LinePiece> m_parts; // the argument parts of lines with read fields
+    std::vector<ValueLine> m_value_lines;
+    std::vector<ValuePart> m_value_parts;
     std::vector<SumTerm> m_sum_terms;
     std::vector<EventEntry> m_events;
     std::vector<FunctionEntry> m_functions;

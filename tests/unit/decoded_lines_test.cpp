@@ -156,3 +156,72 @@ TEST(DecodedLines, TargetsWithPlainReadsArePieces) {
 }
 
 } // namespace
+
+// Assignments of s and ? whose groups are reads, element reads, conditions and inner s/? calls are
+// put together at once; any other shape keeps the general path.
+TEST(DecodedLines, ValueLinesAreKnownAtLoad) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"&a{[&k]}=s(x[&i])", true},
+        {"&u=s([&a{[&k]}])", true},
+        {"&k=s([?([~[&k]<9],[&k]+1,0)])", true},
+        {"&k=?([~[&k]<9],[&k]+1,0)", true},
+        {"&a{}=s([&s])", true},  // the whole array: decided at run time, by the general path
+        {"&s=s([&s]+1)", false}, // the sum path has it
+        {"&u=s([f()])", false},
+        {"&u=s([&_m])", false},
+        {"&u=s([&a{[&b{1}]}])", false}, // an element read inside an index
+        {"&u=s([~[&s]<[~1]])", false},  // a condition inside a condition
+        {"s([&s])", false},             // no target
+        {"&u=s([&s]", false},           // the closer the split takes off would be a value's byte
+        {"&u=s(\x1a,[&s])", false},     // escapes
+        {"&a[&k]=s([&s])", false},      // a target name put together
+        {"&u=t([&s])", false},
+        {"&u=s.x([&s])", false},
+        {"&u=s([&s],1,2,3,4,5,6,7,8,9,10,11,12,13)", false},
+        {"&u=s([s([s([s([s([s([s([s([&s])])])])])])])])", true},
+        {"&u=s([s([s([s([s([s([s([s([s([&s])])])])])])])])])", false}, // deeper than kept open at once
+    };
+    for (const auto& [written, value_line] : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << written;
+        EXPECT_EQ(loaded.value().has_value_line(0), value_line) << written;
+    }
+}
+
+// What such lines store, and the errors their values and indexes lead to, are the general path's.
+TEST(DecodedLines, ValueLinesStoreWhatTheGeneralPathStores) {
+    struct Case {
+        std::vector<std::string_view> lines;
+        std::string_view expected; // a line of the outcome: a variable and its elements, or the report
+    };
+    const Case cases[] = {
+        {{"&k=s(0)", "&i=s(7)", "&a{[&k]}=s(x[&i])", "&u=s([&a{[&k]}])", "&k=s([?([~[&k]<9],[&k]+1,0)])"},
+         "\nu:0 x7"},
+        {{"&k=s(8)", "&k=?([~[&k]<9],[&k]+1,0)"}, "\nk:0 8+1"},
+        {{"&k=s(9)", "&k=s([?([~[&k]<9],[&k]+1,0)])"}, "\nk:0 0"},
+        {{"&w=s(Beta)", "&u=?([~[&w]=beta],B,x)"}, "\nu:0 B"},
+        {{"&w=s(Beta)", "&u=?([&w])"}, "\nu:0 Beta"},
+        {{"&s=s(4)", "&u=s([&s]*2)"}, "\nu:0 8"},
+        {{"&s=s(4)", "&a{3}=s([&s])"}, "\na:3    4"},                      // gaps are empty elements
+        {{"&a{[&zz]}=s(p^^q)"}, "\na:1 p q"},                              // the whole array
+        {{"&m=s(a\x1a,b)", "&u=s([&a{[&m]}])"}, "Invalid variable index"}, // a marker in the index
+        {{"&n=s(-2)", "&a{[&n]}=s(y)"}, "Invalid variable index"},
+        {{"&h=s(9999999)", "&a{[&h]}=s(y)"}, "Invalid variable index"},
+        {{"&u=s([&a{x}])"}, "Invalid variable index"},
+        {{"&s=s(1)", "&u=?([~[&s]<<2],a,b)"}, "conditional expression"},
+        {{"&u=s([~])"}, "conditional expression"},
+        {{"&m=s(a\x1a,b)", "&u=s(y[&m]z)"},
+         "\nu:0 ya\x8E"
+         "bz"}, // a value with a separator
+        {{"&m=s(a\x1a)b)", "&u=?([&m],1,2)"}, "\nu:0 2"},
+    };
+    for (const Case& c : cases) {
+        std::string image = rova::fuzzing::decoded_line_text("event.go()") + "\n";
+        for (std::string_view line : c.lines)
+            image += rova::fuzzing::decoded_line_text(line) + "\n";
+        image += rova::fuzzing::decoded_line_text("event.end()") + "\n";
+        const std::string decoded = rova::fuzzing::run_decoded_or_textual(image, true);
+        EXPECT_EQ(decoded, rova::fuzzing::run_decoded_or_textual(image, false)) << c.lines.back();
+        EXPECT_NE(decoded.find(c.expected), std::string::npos) << c.lines.back() << "\n" << decoded;
+    }
+}

@@ -1,0 +1,254 @@
+// Value assignments run from their decoded form.
+#include "script/value_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base/escape.h"
+#include "base/text_copy.h"
+#include "script/expressions.h"
+#include "script/interpreter.h"
+
+namespace rova {
+
+namespace {
+
+// Where the value of a run of the line stands in the variables: a plain read or one element.
+std::string_view element_value(Runtime& engine, std::string_view name, int hint_slot, std::int32_t element) {
+    const int index =
+        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
+    if (index < 0) return {};
+    const Variable& variable = engine.variables.at(index);
+    if (element > variable.last) return {};
+    return variable.elements[static_cast<std::size_t>(element)];
+}
+
+// Argument field n (from 0) of a statement put together in `text` from `start` up to `end` (its command
+// word, the opener, the fields with their separators, the closer), as the split cuts it; `ends` holds
+// where each field but the last ends, as offsets in `text`. Empty beyond the fields used.
+std::string_view argument_of(const char* text, std::size_t start, std::size_t end, const std::uint32_t* ends,
+                             std::size_t used, std::size_t n) {
+    if (n >= used) return {};
+    const std::size_t from = n == 0 ? start + 2 : ends[n - 1] + 1;
+    const std::size_t to = n + 1 == used ? end - 1 : ends[n];
+    return std::string_view(text + from, to - from);
+}
+
+// What `s` or `?` gives for its first three argument fields. `digits` receives a number's text.
+std::string_view command_value(ValueCommand command, const std::array<std::string_view, 3>& arguments,
+                               char (&digits)[12]) {
+    if (command == ValueCommand::Value) {
+        const std::string_view value = arguments[0];
+        if (auto sum = numeric_small_sum(value))
+            return std::string_view(digits, integer_to_chars(*sum, digits));
+        if (is_numeric_expression(value))
+            return std::string_view(digits, integer_to_chars(evaluate_integer(value, 0), digits));
+        return value;
+    }
+    if (arguments[1].empty() && arguments[2].empty()) return arguments[0];
+    const bool yes = !arguments[0].empty() && arguments[0][0] == '1';
+    return arguments[yes ? 1 : 2];
+}
+
+std::string_view command_value(ValueCommand command, const char* text, std::size_t start, std::size_t end,
+                               const std::uint32_t* ends, std::size_t used, char (&digits)[12]) {
+    const std::array<std::string_view, 3> arguments{argument_of(text, start, end, ends, used, 0),
+                                                    argument_of(text, start, end, ends, used, 1),
+                                                    argument_of(text, start, end, ends, used, 2)};
+    return command_value(command, arguments, digits);
+}
+
+// Groups open at once while a statement is put together, and the field ends they may hold.
+constexpr std::size_t kOpenGroups = kValueGroupDepth;
+constexpr std::size_t kFieldEnds = kOpenGroups * limits::kArgumentFields;
+
+// The bytes a statement is put together in: the engine's scratch string used as a plain buffer, grown
+// only when a longer statement than any before comes. The output never holds more than the statement's
+// own bytes and the values put in, so room for the statement's bytes is made once and for a value when
+// it comes; the statement's bytes go in without a check.
+class Scratch {
+  public:
+    Scratch(std::string& storage, std::size_t statement_bytes)
+        : m_storage(storage), m_statement_bytes(statement_bytes), m_data(storage.data()),
+          m_capacity(storage.size()) {
+        make_room(0);
+    }
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_length; }
+    void shrink(std::size_t length) { m_length = length; }
+    void put_literal(std::string_view text) {
+        copy_bytes(m_data + m_length, text.data(), text.size());
+        m_length += text.size();
+    }
+    void put_value(std::string_view value) {
+        make_room(value.size());
+        put_literal(value);
+    }
+
+  private:
+    void make_room(std::size_t value_bytes) {
+        if (m_length + value_bytes + m_statement_bytes > m_capacity)
+            grow(m_length + value_bytes + m_statement_bytes);
+    }
+    [[gnu::noinline]] void grow(std::size_t needed) {
+        m_storage.resize(std::max(needed, 2 * m_storage.size()));
+        m_data = m_storage.data();
+        m_capacity = m_storage.size();
+    }
+    std::string& m_storage;
+    std::size_t m_statement_bytes;
+    char* m_data;
+    std::size_t m_capacity;
+    std::size_t m_length = 0;
+};
+
+// The statement put together in `out`, with the ends of its argument fields but the last. False when
+// the general path would do anything else than split it: a value that must be escaped, an element index
+// that is not one element, a condition that is reported, a statement that could grow too long on the way.
+bool put_statement(Runtime& engine, std::string_view text, std::span<const ValuePart> parts, int hint_slot,
+                   Scratch& out, std::array<std::uint32_t, kFieldEnds>& field_ends) {
+    // The statement never grows beyond its own bytes and the values put in: within the limit, no
+    // step of the expansion can pass it.
+    std::size_t room = limits::kStatementBytes - text.size();
+    auto fits = [&](std::string_view value) {
+        if (value.size() > room || has_escapable_byte(value)) return false;
+        room -= value.size();
+        return true;
+    };
+    std::array<std::uint32_t, kOpenGroups> starts;
+    std::array<std::uint32_t, kOpenGroups> first_field;
+    std::size_t open = 0;
+    std::size_t fields = 0;
+    out.put_literal(text.substr(0, 2)); // the command word and the opener
+    for (const ValuePart& part : parts) {
+        const std::string_view run(text.data() + part.offset, part.length);
+        switch (part.kind()) {
+        case ValueOp::Literal:
+            out.put_literal(run);
+            break;
+        case ValueOp::Read: {
+            const std::string_view value = element_value(engine, run, hint_slot++, 0);
+            if (!fits(value)) return false;
+            out.put_value(value);
+            break;
+        }
+        case ValueOp::IndexStart:
+        case ValueOp::ConditionStart:
+        case ValueOp::CallStart:
+            if (open == kOpenGroups) return false;
+            first_field[open] = static_cast<std::uint32_t>(fields);
+            starts[open++] = static_cast<std::uint32_t>(out.size());
+            out.put_literal(run); // a call's command word and opener
+            break;
+        case ValueOp::ElementRead: {
+            const std::size_t start = starts[--open];
+            const std::string_view index(out.data() + start, out.size() - start);
+            const std::int32_t element = index.empty() ? -1 : evaluate_integer(index, -1);
+            if (element < 0) return false; // the whole array, or a bad index: the general read decides
+            const std::string_view value = element_value(engine, run, hint_slot++, element);
+            if (!fits(value)) return false;
+            out.shrink(start);
+            out.put_value(value);
+            break;
+        }
+        case ValueOp::ConditionEnd: {
+            const std::size_t start = starts[--open];
+            const ConditionOutcome outcome =
+                evaluate_condition_outcome(std::string_view(out.data() + start, out.size() - start));
+            if (outcome == ConditionOutcome::Empty || outcome == ConditionOutcome::Malformed) return false;
+            out.shrink(start);
+            out.put_literal(truth_text(outcome == ConditionOutcome::True)); // in place of `~` and more
+            break;
+        }
+        case ValueOp::FieldEnd:
+            if (fields == kFieldEnds) return false;
+            field_ends[fields++] = static_cast<std::uint32_t>(out.size());
+            out.put_literal(run); // the separator and the literal bytes after it
+            break;
+        case ValueOp::CallEnd: {
+            // The group's statement is split and run as the dispatch would; its value takes its place.
+            const std::size_t start = starts[--open];
+            char digits[12];
+            const std::string_view value =
+                command_value(static_cast<ValueCommand>(part.offset), out.data(), start, out.size(),
+                              field_ends.data() + first_field[open], part.length, digits);
+            fields = first_field[open];
+            if (!fits(value)) return false;
+            // The value may stand in the statement itself, after its start: move it down.
+            std::memmove(out.data() + start, value.data(), value.size());
+            out.shrink(start + value.size());
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+// The element an indexed target names, or -1 when storing there is anything but a plain store (the whole
+// array, a bad index, a name cut short): the general assignment decides then.
+std::int32_t target_element(Runtime& engine, std::string_view target, const ValueLine& form,
+                            std::span<const ValuePart> parts, int hint_slot) {
+    // The reference is at most kVariableReferenceBytes long (a longer one is cut short), and so its index.
+    char index[limits::kVariableReferenceBytes];
+    std::size_t length = 0;
+    const std::size_t most = limits::kVariableReferenceBytes - form.target_name_length - 2;
+    for (const ValuePart& part : parts) {
+        const std::string_view run(target.data() + part.offset, part.length);
+        const std::string_view text =
+            part.kind() == ValueOp::Literal ? run : element_value(engine, run, hint_slot++, 0);
+        if (length + text.size() > most) return -1;
+        copy_bytes(index + length, text.data(), text.size());
+        length += text.size();
+    }
+    if (length == 0 || index[0] == ']') return -1;
+    const std::int32_t element = evaluate_integer(std::string_view(index, length), -1);
+    return element <= limits::kMaxElementIndex ? element : -1;
+}
+
+} // namespace
+
+bool assign_value_line(Runtime& engine, int line) {
+    StatementState& st = engine.statement;
+    if (st.stop || engine.events.interrupted()) return false;
+    const ScriptImage& image = engine.image;
+    const ValueLine& form = image.value_line(line);
+    const std::span<const ValuePart> parts = image.value_parts(form);
+    std::array<std::uint32_t, kFieldEnds> field_ends;
+    Scratch out(st.value_scratch, image.statement(line).size());
+    const int hint_slot = static_cast<int>(form.hint_slots_at);
+    if (!put_statement(engine, image.statement(line), parts.first(form.parts_count), hint_slot + 1, out,
+                       field_ends))
+        return false;
+    const std::string_view target = image.target(line);
+    std::int32_t element = 0;
+    if (form.indexed_target) {
+        element = target_element(engine, target, form, parts.subspan(form.parts_count),
+                                 hint_slot + 1 + form.statement_reads);
+        if (element < 0) return false;
+    }
+
+    // The fields, where the split of the statement in the split buffer finds them.
+    char* const split = st.split_copy.get();
+    copy_bytes(split, out.data(), out.size());
+    for (int i = 0; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
+    for (int i = 0; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
+    st.keywords[0] = std::string_view(split, 1);
+    st.keywords_used = 1;
+    for (std::size_t n = 0; n < form.arguments_used; ++n)
+        st.arguments[n] = argument_of(split, 0, out.size(), field_ends.data(), form.arguments_used, n);
+    st.arguments_used = form.arguments_used;
+    char digits[12];
+    const std::string_view value =
+        command_value(form.command, {engine.argument(1), engine.argument(2), engine.argument(3)}, digits);
+
+    // The value lives in the split buffer or on the stack, never in the store it goes into.
+    const int index = engine.variables.find_or_create(target.substr(0, form.target_name_length),
+                                                      st.variable_hints[static_cast<std::size_t>(hint_slot)]);
+    engine.variables.store_element(index, element, value);
+    return true;
+}
+
+} // namespace rova
