@@ -375,10 +375,9 @@ std::size_t ScriptImage::decoded_bytes() const {
     std::size_t pieces = 0;
     for (const Line& line : m_lines)
         pieces += line.pieces.size();
-    // Per line: where its fields or steps start, the steps' count, where its target's pieces start, their
-    // count and the two field counts.
-    // The sum terms' start and count, and a line's value form.
-    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4 + 1 + 4;
+    // Per line: where its fields or steps start, the steps' count, where its target's pieces (or sum
+    // terms) start, their count, the two field counts and its value form.
+    constexpr std::size_t kPerLine = 4 + 4 + 4 + 2 + 1 + 1 + 4;
     return m_fields.size() * sizeof(FieldSpan) + m_steps.size() * sizeof(ExpansionStep) +
            (m_target_pieces.size() + m_parts.size() + pieces) * sizeof(LinePiece) +
            m_sum_terms.size() * sizeof(SumTerm) + m_value_lines.size() * sizeof(ValueLine) +
@@ -388,8 +387,8 @@ std::size_t ScriptImage::decoded_bytes() const {
 void ScriptImage::decode_target(Line& line) {
     std::vector<LinePiece> pieces = plain_read_pieces_of(line.target);
     if (pieces.empty() || pieces.size() > UINT16_MAX) return;
-    line.target_pieces_at = static_cast<std::uint32_t>(m_target_pieces.size());
-    line.target_pieces_count = static_cast<std::uint16_t>(pieces.size());
+    line.pieces_at = static_cast<std::uint32_t>(m_target_pieces.size());
+    line.pieces_count = static_cast<std::uint16_t>(pieces.size());
     for (LinePiece& piece : pieces) {
         if (piece.is_variable) piece.hint_slot = m_hint_slots++;
         m_target_pieces.push_back(piece);
@@ -463,8 +462,8 @@ void ScriptImage::decode_sum_terms(Line& line) {
         }
     }
     if (want_operand || terms.size() > static_cast<std::size_t>(limits::kExpressionOperands)) return;
-    line.sum_terms_at = static_cast<std::uint32_t>(m_sum_terms.size());
-    line.sum_terms_count = static_cast<std::uint8_t>(terms.size());
+    line.pieces_at = static_cast<std::uint32_t>(m_sum_terms.size());
+    line.pieces_count = static_cast<std::uint16_t>(terms.size());
     m_sum_terms.insert(m_sum_terms.end(), terms.begin(), terms.end());
 }
 

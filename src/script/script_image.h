@@ -140,7 +140,8 @@ class ScriptImage {
     static constexpr std::size_t kSumReadDigits = 8;
     std::span<const SumTerm> sum_terms(int line) const {
         const Line& l = m_lines[line];
-        return std::span<const SumTerm>(m_sum_terms).subspan(l.sum_terms_at, l.sum_terms_count);
+        if (!l.plain_target) return {};
+        return std::span<const SumTerm>(m_sum_terms).subspan(l.pieces_at, l.pieces_count);
     }
     std::span<const LinePiece> argument_parts(const FieldSpan& field) const {
         return std::span<const LinePiece>(m_parts).subspan(field.offset, field.length);
@@ -168,7 +169,8 @@ class ScriptImage {
     // An assignment target whose groups are all plain variable reads, as pieces; empty for any other.
     std::span<const LinePiece> target_pieces(int line) const {
         const Line& l = m_lines[line];
-        return std::span<const LinePiece>(m_target_pieces).subspan(l.target_pieces_at, l.target_pieces_count);
+        if (l.plain_target) return {};
+        return std::span<const LinePiece>(m_target_pieces).subspan(l.pieces_at, l.pieces_count);
     }
     bool has_plain_target(int line) const { return m_lines[line].plain_target; }
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
@@ -195,17 +197,17 @@ class ScriptImage {
         bool read_fields = false;
         bool value_of_sum = false;
         bool for_next = false;
-        std::uint8_t sum_terms_count = 0;
-        std::uint32_t sum_terms_at = 0;
         LineForm form = LineForm::Plain;
         LineForm textual_form = LineForm::Plain;
         std::uint8_t keywords_used = 0;
         std::uint8_t arguments_used = 0;
-        std::uint16_t target_pieces_count = 0;
+        // Where the target's pieces start and their count; a plain target has none, and its line keeps
+        // its sum terms there instead.
+        std::uint16_t pieces_count = 0;
         std::uint32_t fields_at =
             0; // where the line's fields start, or its steps (a line has one or the other)
         std::uint32_t steps_count = 0;
-        std::uint32_t target_pieces_at = 0;
+        std::uint32_t pieces_at = 0;
         int target_hint_slot = -1;
         std::int32_t value_line = -1;
         std::vector<LinePiece> pieces;
