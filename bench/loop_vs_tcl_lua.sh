@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The statement loop against Tcl procedures (which tclsh byte-compiles) and Lua, one run each, in the
-# same run, net of start-up: each program runs once with N iterations and once with 0, and the second
-# time is taken from the first.
+# The statement loop against Tcl procedures (which tclsh byte-compiles) and Lua, in the same run, net of
+# start-up: each program runs with N iterations and with 0, ROUNDS times each (default 5, the three
+# programs taking turns), and the median time with 0 is taken from the median with N. Single runs swing
+# by tens of milliseconds on a shared machine.
 #   counting: `&s=&s+1` inside `for`, 3,000,000 iterations;
 #   string:   an array element written with "x"&i and read back, and a `?` choice of the next index,
 #             1,000,000 iterations.
 # With --callgrind the engine's instructions per iteration are counted too (valgrind, much slower).
-# usage: bench/loop_vs_tcl_lua.sh [BUILD_DIR] [--callgrind]   (default: build)
+# usage: [ROUNDS=5] bench/loop_vs_tcl_lua.sh [BUILD_DIR] [--callgrind]   (default: build)
 set -euo pipefail
 build=${1:-build}
 callgrind=${2:-}
+rounds=${ROUNDS:-5}
 bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -74,13 +76,8 @@ ms_of() { # COMMAND...: milliseconds the command took (its output is dropped)
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-net() { # N COMMAND...: milliseconds for N iterations less those for 0
-  local n=$1
-  shift
-  local full empty
-  full=$(ms_of "$@" "$n")
-  empty=$(ms_of "$@" 0)
-  echo $((full > empty ? full - empty : 0))
+median() { # NUMBERS...: the middle one (the upper middle of an even count)
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(NR / 2) + 1] }'
 }
 engine() { "$bin/vop" run "$work/$1.z" --headless --timeout 600 -- "$2"; }
 tcl() { tclsh "$work/$1.tcl" "$2"; }
@@ -90,12 +87,26 @@ printf '%-9s %10s %10s %10s %10s %10s\n' loop "engine ms" "tcl ms" "lua ms" "tcl
 for loop in counting string; do
   n=${loop}_n
   n=${!n}
-  e=$(net "$n" engine "$loop")
-  t=$(net "$n" tcl "$loop")
-  l=$(net "$n" lua "$loop")
+  declare -A full=() empty=()
+  for ((round = 0; round < rounds; round++)); do
+    for program in engine tcl lua; do
+      full[$program]+=" $(ms_of "$program" "$loop" "$n")"
+      empty[$program]+=" $(ms_of "$program" "$loop" 0)"
+    done
+  done
+  declare -A net=()
+  for program in engine tcl lua; do
+    # shellcheck disable=SC2086 # the lists are words
+    f=$(median ${full[$program]})
+    # shellcheck disable=SC2086
+    z=$(median ${empty[$program]})
+    net[$program]=$((f > z ? f - z : 0))
+  done
+  e=${net[engine]} t=${net[tcl]} l=${net[lua]}
   # A ratio above 1 means the engine is faster.
   awk -v name="$loop" -v e="$e" -v t="$t" -v l="$l" 'BEGIN {
     printf "%-9s %10d %10d %10d %10.2f %10.2f\n", name, e, t, l, (e > 0 ? t / e : 0), (e > 0 ? l / e : 0) }'
+  unset full empty net
 done
 
 if [ "$callgrind" = --callgrind ]; then
