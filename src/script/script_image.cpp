@@ -48,16 +48,6 @@ KeywordHead keyword_head(std::string_view line) {
 // Bytes that end the name of an element read before its bracket: the markers the steps stop at.
 constexpr std::string_view kNotInElementName{"\x0E\x0F\x1A", 3};
 
-bool is_plain_name(std::string_view name) {
-    if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
-    for (char c : name) {
-        if (c == '[' || c == ']' || c == marker::kGroupOpen || c == marker::kGroupClose ||
-            c == marker::kEscape)
-            return false;
-    }
-    return true;
-}
-
 LinePiece piece(bool is_variable, std::size_t offset, std::size_t length) {
     return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) & 0x7FFFFFFFu,
             is_variable ? 1u : 0u, -1};

@@ -10,8 +10,6 @@
 
 namespace rova {
 
-namespace {
-
 bool is_plain_name(std::string_view name) {
     if (name.empty() || name.size() > limits::kVariableReferenceBytes || name[0] == '_') return false;
     for (char c : name) {
@@ -21,6 +19,8 @@ bool is_plain_name(std::string_view name) {
     }
     return true;
 }
+
+namespace {
 
 ValuePart part(ValueOp op, std::size_t offset, std::size_t length) {
     return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length) & 0x0FFFFFFFu,

@@ -9,6 +9,10 @@
 
 namespace rova {
 
+// A variable name read through a remembered index: not empty, within the reference limit, no leading
+// '_', and no index brackets, group markers or escapes.
+bool is_plain_name(std::string_view name);
+
 // One step of putting the statement (or the target's index) together.
 //   Literal:        copy a run of the line (statement or target) as it stands.
 //   Read:           the value of the plain variable named by the run.
