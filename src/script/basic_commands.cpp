@@ -4,20 +4,27 @@
 
 namespace rova {
 
+std::string_view value_of_s(std::string_view argument, char (&digits)[12]) {
+    if (auto sum = numeric_small_sum(argument))
+        return std::string_view(digits, integer_to_chars(*sum, digits));
+    if (is_numeric_expression(argument))
+        return std::string_view(digits, integer_to_chars(evaluate_integer(argument, 0), digits));
+    return argument;
+}
+
+std::string_view choice_of(std::string_view first, std::string_view second, std::string_view third) {
+    if (second.empty() && third.empty()) return first;
+    const bool yes = !first.empty() && first[0] == '1';
+    return yes ? second : third;
+}
+
 TextResult s_command(Runtime& engine) {
-    std::string_view value = engine.argument(1);
-    if (auto sum = numeric_small_sum(value)) {
-        char digits[12];
-        return TextResult(std::in_place, digits, integer_to_chars(*sum, digits));
-    }
-    if (is_numeric_expression(value)) return integer_to_text(evaluate_integer(value, 0));
-    return std::string(value);
+    char digits[12];
+    return std::string(value_of_s(engine.argument(1), digits));
 }
 
 TextResult choose_command(Runtime& engine) {
-    if (engine.argument(2).empty() && engine.argument(3).empty()) return std::string(engine.argument(1));
-    bool yes = !engine.argument(1).empty() && engine.argument(1)[0] == '1';
-    return std::string(engine.argument(yes ? 2 : 3));
+    return std::string(choice_of(engine.argument(1), engine.argument(2), engine.argument(3)));
 }
 
 } // namespace rova

@@ -130,8 +130,7 @@ TextResult run_line(Runtime& engine, int line) {
         return evaluate_line(engine, line);
     case LineForm::Value:
         if (assign_value_line(engine, line)) return std::nullopt; // stored: nothing is stored again
-        if (image.has_read_fields(line) && take_read_fields(engine, line)) return dispatch(engine);
-        return evaluate_line(engine, line);
+        return evaluate_line(engine, line);                       // a value line keeps no read fields
     case LineForm::Plain:
         return split_and_dispatch(engine, image.statement(line), TextPlace::Stable,
                                   image.has_escapes(line) ? Escapes::Honoured : Escapes::Absent);

@@ -83,11 +83,7 @@ bool expand_group(Runtime& engine, std::string& out, const ExpansionInput& input
     } else if (hint_slot >= 0 && (escapes == Escapes::Absent || !has_escape(content)) &&
                (element = element_of(content)) >= 0) {
         // `&name[index]` with an index of one element: the same as the read below, without copying.
-        const std::size_t bracket = content.find('[');
-        const int index = engine.variables.find(content.substr(1, bracket - 1),
-                                                st.variable_hints[static_cast<std::size_t>(hint_slot)]);
-        if (index >= 0 && element <= engine.variables.at(index).last)
-            replacement = engine.variables.at(index).elements[static_cast<std::size_t>(element)];
+        replacement = plain_read_value(engine, content.substr(1, content.find('[') - 1), hint_slot, element);
     } else if (!content.empty() && content[0] == '&') {
         std::string_view name = content.substr(1);
         if (escapes == Escapes::Honoured && has_escape(name)) {

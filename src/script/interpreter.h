@@ -31,14 +31,16 @@ TextResult evaluate_line(Runtime& engine, int line);
 // text is copied into the split buffer first.
 enum class TextPlace { Stable, Transient };
 
-// The value a plain variable read gives (its first element; empty when the variable is unset), found
-// through the read's remembered index.
-inline std::string_view plain_read_value(Runtime& engine, std::string_view name, int hint_slot) {
+// The value a plain variable read gives (its first element, or the one named; empty when the variable
+// is unset or the element is beyond its last), found through the read's remembered index.
+inline std::string_view plain_read_value(Runtime& engine, std::string_view name, int hint_slot,
+                                         std::int32_t element = 0) {
     const int index =
         engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
     if (index < 0) return {};
     const Variable& variable = engine.variables.at(index);
-    return variable.last >= 0 ? std::string_view(variable.elements[0]) : std::string_view();
+    return element <= variable.last ? std::string_view(variable.elements[static_cast<std::size_t>(element)])
+                                    : std::string_view();
 }
 
 // Puts together a line whose groups are all plain variable reads in the split buffer, where it stays

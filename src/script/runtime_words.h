@@ -7,6 +7,10 @@
 
 namespace rova {
 
+// What `s` gives for its argument (a number's text goes into digits) and what `?` chooses of its three.
+std::string_view value_of_s(std::string_view argument, char (&digits)[12]);
+std::string_view choice_of(std::string_view first, std::string_view second, std::string_view third);
+
 TextResult s_command(Runtime& runtime);
 TextResult choose_command(Runtime& runtime); // `?`
 TextResult for_command(Runtime& runtime);
@@ -17,7 +21,7 @@ TextResult function_command(Runtime& runtime);
 TextResult return_command(Runtime& runtime);
 TextResult while_command(Runtime& runtime);
 
-// A decoded `for.next` line (ScriptImage::is_for_next): the same as dispatching it, without the walk
+// A decoded `for.next` line (LineForm::ForNext): the same as dispatching it, without the walk
 // through the dispatch table.
 TextResult run_for_next_line(Runtime& runtime, int line);
 

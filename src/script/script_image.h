@@ -131,8 +131,6 @@ class ScriptImage {
     // How the handler loop takes the line: from its decoded form, or (textual) as the line's text alone.
     LineForm form(int line) const { return m_lines[line].form; }
     LineForm textual_form(int line) const { return m_lines[line].textual_form; }
-    // A decoded line whose keyword fields begin with `for` and `next`: the step of the innermost loop.
-    bool is_for_next(int line) const { return m_lines[line].for_next; }
     // The terms of the sum, when the argument of a SumOfReads line is a sum whose variable reads each
     // stand whole as an operand: with values of 1 to kSumReadDigits digits the sum is known without
     // reading the put-together text. Empty for any other line.

@@ -9,20 +9,11 @@
 #include "base/text_copy.h"
 #include "script/expressions.h"
 #include "script/interpreter.h"
+#include "script/runtime_words.h"
 
 namespace rova {
 
 namespace {
-
-// Where the value of a run of the line stands in the variables: a plain read or one element.
-std::string_view element_value(Runtime& engine, std::string_view name, int hint_slot, std::int32_t element) {
-    const int index =
-        engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
-    if (index < 0) return {};
-    const Variable& variable = engine.variables.at(index);
-    if (element > variable.last) return {};
-    return variable.elements[static_cast<std::size_t>(element)];
-}
 
 // Argument field n (from 0) of a statement put together in `text` from `start` up to `end` (its command
 // word, the opener, the fields with their separators, the closer), as the split cuts it; `ends` holds
@@ -38,17 +29,8 @@ std::string_view argument_of(const char* text, std::size_t start, std::size_t en
 // What `s` or `?` gives for its first three argument fields. `digits` receives a number's text.
 std::string_view command_value(ValueCommand command, const std::array<std::string_view, 3>& arguments,
                                char (&digits)[12]) {
-    if (command == ValueCommand::Value) {
-        const std::string_view value = arguments[0];
-        if (auto sum = numeric_small_sum(value))
-            return std::string_view(digits, integer_to_chars(*sum, digits));
-        if (is_numeric_expression(value))
-            return std::string_view(digits, integer_to_chars(evaluate_integer(value, 0), digits));
-        return value;
-    }
-    if (arguments[1].empty() && arguments[2].empty()) return arguments[0];
-    const bool yes = !arguments[0].empty() && arguments[0][0] == '1';
-    return arguments[yes ? 1 : 2];
+    if (command == ValueCommand::Value) return value_of_s(arguments[0], digits);
+    return choice_of(arguments[0], arguments[1], arguments[2]);
 }
 
 std::string_view command_value(ValueCommand command, const char* text, std::size_t start, std::size_t end,
@@ -128,7 +110,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             out.put_literal(run);
             break;
         case ValueOp::Read: {
-            const std::string_view value = element_value(engine, run, hint_slot++, 0);
+            const std::string_view value = plain_read_value(engine, run, hint_slot++, 0);
             if (!fits(value)) return false;
             out.put_value(value);
             break;
@@ -146,7 +128,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             const std::string_view index(out.data() + start, out.size() - start);
             const std::int32_t element = index.empty() ? -1 : evaluate_integer(index, -1);
             if (element < 0) return false; // the whole array, or a bad index: the general read decides
-            const std::string_view value = element_value(engine, run, hint_slot++, element);
+            const std::string_view value = plain_read_value(engine, run, hint_slot++, element);
             if (!fits(value)) return false;
             out.shrink(start);
             out.put_value(value);
@@ -196,7 +178,7 @@ std::int32_t target_element(Runtime& engine, std::string_view target, const Valu
     for (const ValuePart& part : parts) {
         const std::string_view run(target.data() + part.offset, part.length);
         const std::string_view text =
-            part.kind() == ValueOp::Literal ? run : element_value(engine, run, hint_slot++, 0);
+            part.kind() == ValueOp::Literal ? run : plain_read_value(engine, run, hint_slot++, 0);
         if (length + text.size() > most) return -1;
         copy_bytes(index + length, text.data(), text.size());
         length += text.size();
