@@ -443,28 +443,26 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
     return dispatch(engine);
 }
 
+namespace {
+
+// Sets fields from their places in the line's statement and clears the rest of the ones used last.
+void set_fields(std::string_view* fields, int& used, const char* base, std::span<const FieldSpan> spans) {
+    const std::size_t count = spans.size();
+    const FieldSpan* span = spans.data();
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i] = std::string_view(base + span[i].offset, span[i].length);
+    for (std::size_t i = count; i < static_cast<std::size_t>(used); ++i)
+        fields[i] = std::string_view();
+    used = static_cast<int>(count);
+}
+
+} // namespace
+
 void take_decoded_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const char* const base = engine.image.statement(line).data();
-    const std::span<const FieldSpan> keywords = engine.image.decoded_keywords(line);
-    const std::span<const FieldSpan> arguments = engine.image.decoded_arguments(line);
-    // The new fields, then the rest of the last statement's cleared.
-    const auto new_keywords = static_cast<int>(keywords.size());
-    const auto new_arguments = static_cast<int>(arguments.size());
-    for (int i = 0; i < new_keywords; ++i) {
-        const FieldSpan field = keywords[static_cast<std::size_t>(i)];
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
-    }
-    for (int i = new_keywords; i < st.keywords_used; ++i)
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    st.keywords_used = new_keywords;
-    for (int i = 0; i < new_arguments; ++i) {
-        const FieldSpan field = arguments[static_cast<std::size_t>(i)];
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
-    }
-    for (int i = new_arguments; i < st.arguments_used; ++i)
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
-    st.arguments_used = new_arguments;
+    set_fields(st.keywords.data(), st.keywords_used, base, engine.image.decoded_keywords(line));
+    set_fields(st.arguments.data(), st.arguments_used, base, engine.image.decoded_arguments(line));
 }
 
 TextResult dispatch_decoded_line(Runtime& engine, int line) {

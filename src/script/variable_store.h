@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/decimal_text.h"
 #include "base/text_copy.h"
 #include "script/element_list.h"
 #include "script/expressions.h"
@@ -62,6 +63,16 @@ class VariableStore {
         if (variable.last < 0) variable.last = 0;
         ElementText& element = variable.elements[0];
         element.set_written(integer_to_chars(value, element.writable(kLongestNumber)));
+    }
+    // Stores the digits of a plain decimal text (is_plain_decimal) plus amount as element 0, as
+    // store_number stores their sum, which must be an int32. digits must not point into the variable.
+    void store_plain_sum(int index, std::string_view digits, std::uint32_t amount) {
+        Variable& variable = at(index);
+        if (variable.last < 0) variable.last = 0;
+        ElementText& element = variable.elements[0];
+        char* const out = element.writable(kLongestNumber);
+        copy_bytes(out, digits.data(), digits.size());
+        element.set_written(add_to_plain_decimal(out, digits.size(), amount));
     }
     // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
     // keeping the text whole: the elements are views into it until written.
