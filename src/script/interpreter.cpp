@@ -443,26 +443,28 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
     return dispatch(engine);
 }
 
-namespace {
-
-// Sets fields from their places in the line's statement and clears the rest of the ones used last.
-void set_fields(std::string_view* fields, int& used, const char* base, std::span<const FieldSpan> spans) {
-    const std::size_t count = spans.size();
-    const FieldSpan* span = spans.data();
-    for (std::size_t i = 0; i < count; ++i)
-        fields[i] = std::string_view(base + span[i].offset, span[i].length);
-    for (std::size_t i = count; i < static_cast<std::size_t>(used); ++i)
-        fields[i] = std::string_view();
-    used = static_cast<int>(count);
-}
-
-} // namespace
-
 void take_decoded_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
-    const char* const base = engine.image.statement(line).data();
-    set_fields(st.keywords.data(), st.keywords_used, base, engine.image.decoded_keywords(line));
-    set_fields(st.arguments.data(), st.arguments_used, base, engine.image.decoded_arguments(line));
+    const ScriptImage& image = engine.image;
+    const char* const base = image.statement(line).data();
+    // The argument fields follow the keyword fields: one walk sets both, then the rest of the fields
+    // the last statement used are cleared.
+    const std::span<const FieldSpan> keywords = image.decoded_keywords(line);
+    const std::size_t keyword_count = keywords.size();
+    const std::size_t argument_count = image.decoded_arguments(line).size();
+    const FieldSpan* field = keywords.data();
+    std::string_view* const keyword_fields = st.keywords.data();
+    std::string_view* const argument_fields = st.arguments.data();
+    for (std::size_t i = 0; i < keyword_count; ++i, ++field)
+        keyword_fields[i] = std::string_view(base + field->offset, field->length);
+    for (std::size_t i = 0; i < argument_count; ++i, ++field)
+        argument_fields[i] = std::string_view(base + field->offset, field->length);
+    for (std::size_t i = keyword_count; i < static_cast<std::size_t>(st.keywords_used); ++i)
+        keyword_fields[i] = std::string_view();
+    for (std::size_t i = argument_count; i < static_cast<std::size_t>(st.arguments_used); ++i)
+        argument_fields[i] = std::string_view();
+    st.keywords_used = static_cast<int>(keyword_count);
+    st.arguments_used = static_cast<int>(argument_count);
 }
 
 TextResult dispatch_decoded_line(Runtime& engine, int line) {
