@@ -16,7 +16,7 @@
 
 namespace rova::fuzzing {
 
-// Statements the image is made of, written with ( ) , . [ ] ~ < = standing for the marker and
+// Statements the image is made of, written with ( ) , . [ ] ~ < > = | standing for the marker and
 // condition bytes, and { } for an index's brackets. Only the language itself and a few harmless domains: the
 // runs touch nothing outside.
 inline constexpr std::string_view kDecodedLineWords[] = {
@@ -136,6 +136,15 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&u=s([&s]*2)",
     "&a{[&s]}=?([~[&s]<4],[&s],)",
     "&u=s([&a{[&s]}])-[&m])",
+    // Conditions of one comparison, compared straight from the values, and values that make them more.
+    "&c=s(a<b)",
+    "&c=s(9|1)",
+    "&c=s(10)",
+    "&u=?([~[&c]<5],[&c],n)",
+    "&u=?([~2<[&c]],y,n)",
+    "&u=?([~[&c]>[&s]],y,[&c])",
+    "&u=?([~[&c]=],y,n)",
+    "&k=?([~[&k]>[&c]],0,[&k]+1)",
 };
 
 // The image text of a statement in the written form above.
@@ -170,6 +179,12 @@ inline std::string decoded_line_text(std::string_view written) {
             break;
         case '<':
             text += '\x02';
+            break;
+        case '>':
+            text += '\x03';
+            break;
+        case '|':
+            text += '\x09';
             break;
         case '=': { // the first '=' of an assignment ends its target; any other is the equality operator
             const bool ends_target = !text.empty() && text[0] == '&' && text.find('=') == std::string::npos;
