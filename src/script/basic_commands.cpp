@@ -4,7 +4,21 @@
 
 namespace rova {
 
+namespace {
+
+// Whether a numeric text can begin with the byte: a digit, an operator or a parenthesis byte. Any
+// other text is no number, and `s` gives it as it is.
+bool may_begin_number(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*' || c == '/' || c == marker::kOpen ||
+           c == marker::kClose;
+}
+
+} // namespace
+
 std::string_view value_of_s(std::string_view argument, char (&digits)[12]) {
+    if (argument.empty() || !may_begin_number(argument[0])) return argument;
+    // A short run of digits without a leading zero is already the number's own text.
+    if (argument[0] != '0' && short_digit_run(argument) >= 0) return argument;
     if (auto sum = numeric_small_sum(argument))
         return std::string_view(digits, integer_to_chars(*sum, digits));
     if (is_numeric_expression(argument))

@@ -123,13 +123,15 @@ bool evaluate_level(std::string_view text, std::int32_t fallback, int depth, std
     return true;
 }
 
-bool is_operator_byte(char c) {
-    return c >= condition_op::kDifferent && c <= condition_op::kGreaterEqual;
-}
+} // namespace
 
-bool compare(std::string_view left, char op, std::string_view right) {
+bool compare_sides(std::string_view left, char op, std::string_view right) {
     int order;
-    if (is_numeric_expression(left) && is_numeric_expression(right)) {
+    const std::int32_t left_run = short_digit_run(left);
+    const std::int32_t right_run = short_digit_run(right);
+    if (left_run >= 0 && right_run >= 0) {
+        order = left_run < right_run ? -1 : (left_run > right_run ? 1 : 0);
+    } else if (is_numeric_expression(left) && is_numeric_expression(right)) {
         std::int32_t a = evaluate_integer(left, 0);
         std::int32_t b = evaluate_integer(right, 0);
         order = a < b ? -1 : (a > b ? 1 : 0);
@@ -151,6 +153,8 @@ bool compare(std::string_view left, char op, std::string_view right) {
         return order >= 0;
     }
 }
+
+namespace {
 
 // The common case in one pass: digits, spaces, '+' and '-' only, with every operand and every partial
 // sum small enough (below 2^24) that float arithmetic is exact, so the order of the passes cannot
@@ -237,7 +241,7 @@ std::optional<std::int32_t> numeric_small_sum(std::string_view text) {
     return evaluate_small_sum(text, Spaces::Refused);
 }
 
-std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
+std::int32_t evaluate_arithmetic(std::string_view text, std::int32_t fallback) {
     if (text.empty()) return fallback;
     if (auto sum = plain_sum(text)) return *sum;
     if (auto exact = evaluate_small_sum(text, Spaces::Skipped)) return *exact;
@@ -362,7 +366,7 @@ ConditionOutcome evaluate_condition_outcome(std::string_view text, Escapes escap
                 continue;
             }
             if (c == condition_op::kAnd || c == condition_op::kOr) break;
-            if (is_operator_byte(c)) {
+            if (is_condition_operator(c)) {
                 ++operators;
                 op_at = end;
             }
@@ -376,16 +380,16 @@ ConditionOutcome evaluate_condition_outcome(std::string_view text, Escapes escap
         if (operators > 1) return ConditionOutcome::Malformed;
         if (escaped == 0) {
             value = operators == 0 ? comparison == "1"
-                                   : compare(text.substr(start, op_at - start), text[op_at],
-                                             text.substr(op_at + 1, end - op_at - 1));
+                                   : compare_sides(text.substr(start, op_at - start), text[op_at],
+                                                   text.substr(op_at + 1, end - op_at - 1));
         } else {
             char left[limits::kComparisonBytes];
             char right[limits::kComparisonBytes];
             if (operators == 0) {
                 value = unescaped_side(comparison, left) == "1";
             } else {
-                value = compare(unescaped_side(text.substr(start, op_at - start), left), text[op_at],
-                                unescaped_side(text.substr(op_at + 1, end - op_at - 1), right));
+                value = compare_sides(unescaped_side(text.substr(start, op_at - start), left), text[op_at],
+                                      unescaped_side(text.substr(op_at + 1, end - op_at - 1), right));
             }
         }
 

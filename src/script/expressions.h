@@ -8,10 +8,29 @@
 
 namespace rova {
 
+// The value of a run of 1 to 7 digits, the text most numbers are; -1 for any other text. Every
+// evaluator below gives exactly this value for such a run.
+inline std::int32_t short_digit_run(std::string_view text) {
+    if (text.empty() || text.size() > 7) return -1;
+    std::int32_t number = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit >= 10) return -1;
+        number = number * 10 + static_cast<std::int32_t>(digit);
+    }
+    return number;
+}
+
+// evaluate_integer for any text.
+std::int32_t evaluate_arithmetic(std::string_view text, std::int32_t fallback);
+
 // A signed 32-bit value of an arithmetic text (digits, + - * /, spaces, parenthesis bytes 0x8F/0x90).
 // Operands and intermediate values are single-precision floats; the result is truncated toward zero and
 // reduced modulo 2^32. Anything else (or an empty text) gives the fallback.
-std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback);
+inline std::int32_t evaluate_integer(std::string_view text, std::int32_t fallback) {
+    const std::int32_t run = short_digit_run(text);
+    return run >= 0 ? run : evaluate_arithmetic(text, fallback);
+}
 
 // Not empty, only digits, + - * / and parenthesis bytes, and at least one digit. A space makes a text
 // not numeric.
@@ -41,6 +60,14 @@ inline constexpr char kGreaterEqual = '\x06';
 inline constexpr char kAnd = '\x08';
 inline constexpr char kOr = '\x09';
 } // namespace condition_op
+
+inline bool is_condition_operator(char c) {
+    return c >= condition_op::kDifferent && c <= condition_op::kGreaterEqual;
+}
+
+// One comparison of a condition, its sides without escapes: numerically when both are numeric
+// expressions, else as texts ignoring case.
+bool compare_sides(std::string_view left, char op, std::string_view right);
 
 // The outcome of evaluating a condition without reporting.
 enum class ConditionOutcome : int {

@@ -33,8 +33,8 @@ enum class TextPlace { Stable, Transient };
 
 // The value a plain variable read gives (its first element, or the one named; empty when the variable
 // is unset or the element is beyond its last), found through the read's remembered index.
-inline std::string_view plain_read_value(Runtime& engine, std::string_view name, int hint_slot,
-                                         std::int32_t element = 0) {
+[[gnu::always_inline]] inline std::string_view plain_read_value(Runtime& engine, std::string_view name,
+                                                                int hint_slot, std::int32_t element = 0) {
     const int index =
         engine.variables.find(name, engine.statement.variable_hints[static_cast<std::size_t>(hint_slot)]);
     if (index < 0) return {};

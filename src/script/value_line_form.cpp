@@ -2,10 +2,13 @@
 #include "script/value_line_form.h"
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "base/limits.h"
 #include "base/text.h"
+#include "script/expressions.h"
 #include "script/statement_split.h"
 
 namespace rova {
@@ -170,6 +173,7 @@ class PartReader {
     }
 
     bool condition(std::size_t& at) {
+        const std::size_t start = m_parts.size();
         m_parts.push_back(part(ValueOp::ConditionStart, at + 2, 0));
         std::size_t from = at + 2;
         for (;;) {
@@ -177,6 +181,7 @@ class PartReader {
             if (stop == m_text.size()) return false;
             literal(from, stop);
             if (m_text[stop] == marker::kGroupClose) {
+                mark_comparison(start);
                 m_parts.push_back(part(ValueOp::ConditionEnd, stop, 0));
                 at = stop + 1;
                 return true;
@@ -184,6 +189,37 @@ class PartReader {
             from = stop;
             if (!group(from, Place::Condition)) return false;
         }
+    }
+
+    // Turns the ConditionStart at `start` into a Comparison when the parts after it make one comparison
+    // of the shapes ComparisonShape names.
+    void mark_comparison(std::size_t start) {
+        const std::span<const ValuePart> inside = std::span<const ValuePart>(m_parts).subspan(start + 1);
+        auto is = [&](std::size_t n, ValueOp op) { return inside[n].kind() == op; };
+        auto operators_in = [&](std::size_t n) {
+            int operators = 0;
+            for (const char c : m_text.substr(inside[n].offset, inside[n].length)) {
+                if (c == condition_op::kAnd || c == condition_op::kOr) return -1;
+                if (is_condition_operator(c)) ++operators;
+            }
+            return operators;
+        };
+        auto literal_operator_at = [&](std::size_t n, std::size_t position) {
+            return is_condition_operator(m_text[inside[n].offset + position]);
+        };
+        std::optional<ComparisonShape> shape;
+        if (inside.size() == 2 && is(0, ValueOp::Read) && is(1, ValueOp::Literal) && operators_in(1) == 1 &&
+            literal_operator_at(1, 0))
+            shape = ComparisonShape::ReadThenLiteral;
+        else if (inside.size() == 2 && is(0, ValueOp::Literal) && is(1, ValueOp::Read) &&
+                 operators_in(0) == 1 && literal_operator_at(0, inside[0].length - 1))
+            shape = ComparisonShape::LiteralThenRead;
+        else if (inside.size() == 3 && is(0, ValueOp::Read) && is(1, ValueOp::Literal) &&
+                 is(2, ValueOp::Read) && inside[1].length == 1 && operators_in(1) == 1)
+            shape = ComparisonShape::ReadThenRead;
+        if (shape)
+            m_parts[start] =
+                part(ValueOp::Comparison, m_parts[start].offset, static_cast<std::size_t>(*shape));
     }
 
     std::string_view m_text;

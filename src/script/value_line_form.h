@@ -26,6 +26,10 @@ bool is_plain_name(std::string_view name);
 //                   statement's command word and opener.
 //   CallEnd:        the statement put together since the matching CallStart is replaced by what its
 //                   command gives; `length` holds its argument field count, `offset` the ValueCommand.
+//   Comparison:     a ConditionStart whose condition is one comparison of a Read with the literal
+//                   bytes after the operator, of the literal bytes before it with a Read, or of two
+//                   Reads; `length` holds its ComparisonShape. The condition's parts follow as they would
+//                   after a ConditionStart, so that it can be put together as text when it must.
 enum class ValueOp : std::uint8_t {
     Literal,
     Read,
@@ -35,7 +39,15 @@ enum class ValueOp : std::uint8_t {
     ConditionEnd,
     FieldEnd,
     CallStart,
-    CallEnd
+    CallEnd,
+    Comparison
+};
+
+// The parts of a Comparison's condition, up to its ConditionEnd.
+enum class ComparisonShape : std::uint8_t {
+    ReadThenLiteral, // Read, Literal (the operator, then the right side)
+    LiteralThenRead, // Literal (the left side, then the operator), Read
+    ReadThenRead     // Read, Literal (the operator alone), Read
 };
 
 struct ValuePart {

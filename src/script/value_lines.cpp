@@ -85,6 +85,43 @@ class Scratch {
     std::size_t m_length = 0;
 };
 
+// Whether a value holds a byte a condition reads as an operator or a joiner.
+bool has_condition_byte(std::string_view value) {
+    for (const char c : value) {
+        if (c >= condition_op::kDifferent && c <= condition_op::kOr) return true;
+    }
+    return false;
+}
+
+// The two sides and the operator of a Comparison's condition (the parts from `at`), with the reads'
+// values in place; `reads` of the sides are values (the left first when both are), `parts` counts the
+// parts from the Comparison up to its ConditionEnd.
+struct ComparisonSides {
+    std::string_view left;
+    std::string_view right;
+    char op;
+    int reads;
+    std::size_t parts;
+};
+
+ComparisonSides comparison_sides(Runtime& engine, std::string_view text, std::span<const ValuePart> parts,
+                                 std::size_t at, int hint_slot) {
+    auto run = [&](std::size_t n) {
+        const ValuePart& part = parts[at + 1 + n];
+        return std::string_view(text.data() + part.offset, part.length);
+    };
+    switch (static_cast<ComparisonShape>(parts[at].length)) {
+    case ComparisonShape::ReadThenLiteral:
+        return {plain_read_value(engine, run(0), hint_slot), run(1).substr(1), run(1)[0], 1, 3};
+    case ComparisonShape::LiteralThenRead:
+        return {run(0).substr(0, run(0).size() - 1), plain_read_value(engine, run(1), hint_slot),
+                run(0).back(), 1, 3};
+    default:
+        return {plain_read_value(engine, run(0), hint_slot), plain_read_value(engine, run(2), hint_slot + 1),
+                run(1)[0], 2, 4};
+    }
+}
+
 // The statement put together in `out`, with the ends of its argument fields but the last. False when
 // the general path would do anything else than split it: a value that must be escaped, an element index
 // that is not one element, a condition that is reported, a statement that could grow too long on the way.
@@ -103,7 +140,8 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
     std::size_t open = 0;
     std::size_t fields = 0;
     out.put_literal(text.substr(0, 2)); // the command word and the opener
-    for (const ValuePart& part : parts) {
+    for (std::size_t at = 0; at < parts.size(); ++at) {
+        const ValuePart& part = parts[at];
         const std::string_view run(text.data() + part.offset, part.length);
         switch (part.kind()) {
         case ValueOp::Literal:
@@ -113,6 +151,30 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             const std::string_view value = plain_read_value(engine, run, hint_slot++, 0);
             if (!fits(value)) return false;
             out.put_value(value);
+            break;
+        }
+        case ValueOp::Comparison: {
+            const ComparisonSides sides = comparison_sides(engine, text, parts, at, hint_slot);
+            const bool left_read =
+                static_cast<ComparisonShape>(part.length) != ComparisonShape::LiteralThenRead;
+            const bool right_read =
+                static_cast<ComparisonShape>(part.length) != ComparisonShape::ReadThenLiteral;
+            // The reads are values put into the statement on the way: the same checks as there.
+            const std::size_t room_before = room;
+            if ((left_read && !fits(sides.left)) || (right_read && !fits(sides.right))) return false;
+            // A side holding a byte of a condition's syntax, or a comparison longer than a condition
+            // reads, is put together as text and read by the parts that follow.
+            if (sides.left.size() + sides.right.size() < limits::kComparisonBytes &&
+                !has_condition_byte(sides.left) && !has_condition_byte(sides.right)) {
+                out.put_literal(truth_text(compare_sides(sides.left, sides.op, sides.right)));
+                hint_slot += sides.reads;
+                at += sides.parts;
+                break;
+            }
+            room = room_before;
+            if (open == kOpenGroups) return false;
+            first_field[open] = static_cast<std::uint32_t>(fields);
+            starts[open++] = static_cast<std::uint32_t>(out.size());
             break;
         }
         case ValueOp::IndexStart:

@@ -16,7 +16,7 @@
 
 namespace rova::fuzzing {
 
-// Statements the image is made of, written with ( ) , . [ ] ~ < = standing for the marker and
+// Statements the image is made of, written with ( ) , . [ ] ~ < > = | standing for the marker and
 // condition bytes, and { } for an index's brackets. Only the language itself and a few harmless domains: the
 // runs touch nothing outside.
 inline constexpr std::string_view kDecodedLineWords[] = {
@@ -136,21 +136,30 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&u=s([&s]*2)",
     "&a{[&s]}=?([~[&s]<4],[&s],)",
     "&u=s([&a{[&s]}])-[&m])",
+    // Conditions of one comparison, compared straight from the values, and values that make them more.
+    "&c=s(a<b)",
+    "&c=s(9|1)",
+    "&c=s(10)",
+    "&u=?([~[&c]<5],[&c],n)",
+    "&u=?([~2<[&c]],y,n)",
+    "&u=?([~[&c]>[&s]],y,[&c])",
+    "&u=?([~[&c]=],y,n)",
+    "&k=?([~[&k]>[&c]],0,[&k]+1)",
     // Counting: loop values and sums that go up by adding to their digits, and the values that must be
     // read and written out instead (leading zeros, signs, 8 digits, no number at all); a counter
-    // changed, freed or emptied inside its loop; steps that carry, go down or run past 2^31. (Bytes pick
-    // entries up to 127 only.)
+    // changed, freed or emptied inside its loop; steps that carry or go down. Entries from 128 on are
+    // picked by 0x80 and the next byte.
     "for(i,7,12)",
     "for(i,95,120,3)",
     "for(i,-3,2)",
-    "for(i,2147483640,2147483647,3)",
+    "for(i,9999998,10000001)",
     "for(i,5,-5,-2)",
     "&i=s(abc)",
     "var.free(i)",
     "var.array.clear(i)",
-    "&s=s(0099)",
+    "&s=str.left(0099x,4)",
     "&s=s(-5)",
-    "&s=s(-0)",
+    "&s=str.left(-0x,2)",
     "&s=s(9999999)",
     "&s=s(1+[&s])",
     "&s=s([&s]+9)",
@@ -192,6 +201,12 @@ inline std::string decoded_line_text(std::string_view written) {
         case '<':
             text += '\x02';
             break;
+        case '>':
+            text += '\x03';
+            break;
+        case '|':
+            text += '\x09';
+            break;
         case '=': { // the first '=' of an assignment ends its target; any other is the equality operator
             const bool ends_target = !text.empty() && text[0] == '&' && text.find('=') == std::string::npos;
             text += ends_target ? '=' : '\x04';
@@ -204,12 +219,18 @@ inline std::string decoded_line_text(std::string_view written) {
     return text;
 }
 
-// An image from fuzz bytes: an event handler whose lines are picked from the table by the bytes; a
-// byte with the top bit set puts the next few bytes in as a line of their own.
+// An image from fuzz bytes: an event handler whose lines are picked from the table by the bytes (0x80
+// and a byte pick the entries past 127); any other byte with the top bit set puts the next few bytes
+// in as a line of their own.
 inline std::string decoded_lines_image(std::span<const std::uint8_t> bytes) {
-    static_assert(std::size(kDecodedLineWords) <= 0x80, "a byte picks entries 0 to 127 only");
     std::string image = decoded_line_text("event.go()") + "\n";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        constexpr std::size_t kWords = std::size(kDecodedLineWords);
+        if (bytes[i] == 0x80u && i + 1 < bytes.size() && kWords > 0x80) {
+            image += decoded_line_text(kDecodedLineWords[0x80 + bytes[++i] % (kWords - 0x80)]);
+            image += '\n';
+            continue;
+        }
         if (bytes[i] & 0x80u) {
             const std::size_t length = bytes[i] & 0x0Fu;
             for (std::size_t k = i + 1; k < bytes.size() && k <= i + length; ++k)

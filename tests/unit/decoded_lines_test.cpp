@@ -2,6 +2,7 @@
 // images must run the same both ways, and a decoded line must hold the fields the split gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,6 +189,31 @@ TEST(DecodedLines, ValueLinesAreKnownAtLoad) {
     }
 }
 
+// A condition of one comparison of a read with literal bytes or with another read is compared from
+// the values; any other condition is put together as text.
+TEST(DecodedLines, OneComparisonConditionsAreComparedInPlace) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"&u=?([~[&s]<9],a,b)", true},         {"&u=?([~9>[&s]],a,b)", true},
+        {"&u=?([~[&s]=[&t]],a,b)", true},      {"&u=?([~[&s]=],a,b)", true},
+        {"&u=?([~[&s]<9|[&s]>2],a,b)", false}, // two comparisons
+        {"&u=?([~[&s]<<9],a,b)", false},       // two operators: reported
+        {"&u=?([~[&s]],a,b)", false},          // no operator
+        {"&u=?([~[&s]x<9],a,b)", false},       // literal bytes on the read's side
+        {"&u=?([~[&s]<[&t]x],a,b)", false},    {"&u=?([~[&a{1}]<9],a,b)", false}, // an element read
+    };
+    for (const auto& [written, compared] : cases) {
+        auto loaded = rova::ScriptImage::from_text(rova::fuzzing::decoded_line_text(written) + "\n");
+        ASSERT_FALSE(loaded.is_error()) << written;
+        const rova::ScriptImage& image = loaded.value();
+        ASSERT_TRUE(image.has_value_line(0)) << written;
+        const auto parts = image.value_parts(image.value_line(0));
+        const bool any = std::any_of(parts.begin(), parts.end(), [](const rova::ValuePart& part) {
+            return part.kind() == rova::ValueOp::Comparison;
+        });
+        EXPECT_EQ(any, compared) << written;
+    }
+}
+
 // What such lines store, and the errors their values and indexes lead to, are the general path's.
 TEST(DecodedLines, ValueLinesStoreWhatTheGeneralPathStores) {
     struct Case {
@@ -214,6 +240,14 @@ TEST(DecodedLines, ValueLinesStoreWhatTheGeneralPathStores) {
          "\nu:0 ya\x8E"
          "bz"}, // a value with a separator
         {{"&m=s(a\x1a)b)", "&u=?([&m],1,2)"}, "\nu:0 2"},
+        // Conditions of one comparison: numbers by value, texts ignoring case, and values holding a
+        // condition's own bytes, which make the condition more than one comparison.
+        {{"&s=s(10)", "&t=s(9)", "&u=?([~[&s]>[&t]],y,n)"}, "\nu:0 y"},
+        {{"&s=s(3)", "&u=?([~2<[&s]],y,n)"}, "\nu:0 y"},
+        {{"&s=s(abc)", "&u=?([~[&s]=ABC],y,n)"}, "\nu:0 y"},
+        {{"&c=s(9|1)", "&u=?([~[&c]<5],y,n)"}, "\nu:0 y"},
+        {{"&c=s(a<b)", "&u=?([~[&c]<9],y,n)"}, "conditional expression"},
+        {{"&u=?([~[&zz]<1],y,n)"}, "\nu:0 y"}, // an unset variable is empty
     };
     for (const Case& c : cases) {
         std::string image = rova::fuzzing::decoded_line_text("event.go()") + "\n";
