@@ -158,8 +158,11 @@ void run_handler_loop(Runtime& engine) {
             return;
         }
         const int line = events.line_cursor;
-        if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
-            st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
+        if (st.hints_image != image.fingerprint() ||
+            st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count())) {
+            st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), VariableHint{});
+            st.hints_image = image.fingerprint();
+        }
         if (engine.tracing)
             engine.host().trace_statement(line,
                                           source_place(engine, line) + ": " + line_source_form(engine, line));

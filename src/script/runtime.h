@@ -50,9 +50,10 @@ struct StatementState {
     // Lines decoded at load take their fields from the decoded form; off, every line is split as text
     // (the two must agree: the differential checks compare them).
     bool use_decoded_lines = true;
-    std::string target_buffer;       // an assignment target while its groups are expanded
-    std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
-    std::string read_scratch;        // a variable's value on its way into the buffer
+    std::string target_buffer;                // an assignment target while its groups are expanded
+    std::vector<VariableHint> variable_hints; // per hint slot of the image: where its variable was found last
+    std::uint64_t hints_image = 0;            // the fingerprint of the image the hints are for
+    std::string read_scratch;                 // a variable's value on its way into the buffer
     // Group expansion reads an image line, or the statement moved into expand_input, and writes the
     // expanded text to the statement's buffer, keeping the output positions of the groups still open:
     // one pass, whatever the depth.
