@@ -66,7 +66,9 @@ struct StatementState {
     // The dispatch table last asked whether `for` runs the loop words, and the answer.
     std::span<const DomainEntry> for_words_checked;
     bool for_is_loop_word = false;
-    std::string value_scratch; // a value line's statement while it is put together
+    // A value line's statement while it is put together: it becomes split_copy when the line stores,
+    // and the old split_copy the spare.
+    std::unique_ptr<char[]> spare_split{new char[limits::kStatementBytes + 1]};
 };
 
 struct CallFrame {
