@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,10 +29,35 @@ inline bool needs_escape(char c) {
     return detail::kEscapedBytes[static_cast<unsigned char>(c)];
 }
 
+namespace detail {
+// Whether all the bytes of a word are printable ASCII (0x20 to 0x7F), none of which is escaped: a byte
+// below 0x20 borrows into its top bit when 0x20 is taken off it, and a byte from 0x80 has it already.
+inline bool all_printable_ascii(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u;
+    return ((word | (word - 0x20 * kEach)) & (0x80 * kEach)) == 0;
+}
+} // namespace detail
+
 // True when the text holds a byte that must be escaped.
 inline bool has_escapable_byte(std::string_view text) {
-    for (char c : text) {
-        if (needs_escape(c)) return true;
+    // Most texts are printable ASCII: they are passed eight bytes at a time, a text of 4 to 8 bytes in
+    // two overlapping halves.
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (!detail::all_printable_ascii(word)) break;
+    }
+    if (n >= 4 && n < 8) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        if (detail::all_printable_ascii(first | (std::uint64_t{last} << 32))) return false;
+    }
+    for (; n > 0; ++p, --n) {
+        if (needs_escape(*p)) return true;
     }
     return false;
 }

@@ -153,8 +153,11 @@ void run_handler_loop(Runtime& engine) {
     const ScriptImage& image = engine.image;
     // The image stays the same while its handlers run: its size and the hint slots are settled once.
     const int line_count = image.line_count();
-    if (st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count()))
-        st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), -1);
+    if (st.hints_image != image.fingerprint() ||
+        st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count())) {
+        st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), VariableHint{});
+        st.hints_image = image.fingerprint();
+    }
     for (;;) {
         if (events.line_cursor < 0 || events.line_cursor >= line_count || events.terminating ||
             events.interrupted()) {

@@ -50,9 +50,10 @@ struct StatementState {
     // Lines decoded at load take their fields from the decoded form; off, every line is split as text
     // (the two must agree: the differential checks compare them).
     bool use_decoded_lines = true;
-    std::string target_buffer;       // an assignment target while its groups are expanded
-    std::vector<int> variable_hints; // per hint slot of the image: the variable index found last
-    std::string read_scratch;        // a variable's value on its way into the buffer
+    std::string target_buffer;                // an assignment target while its groups are expanded
+    std::vector<VariableHint> variable_hints; // per hint slot of the image: where its variable was found last
+    std::uint64_t hints_image = 0;            // the fingerprint of the image the hints are for
+    std::string read_scratch;                 // a variable's value on its way into the buffer
     // Group expansion reads an image line, or the statement moved into expand_input, and writes the
     // expanded text to the statement's buffer, keeping the output positions of the groups still open:
     // one pass, whatever the depth.
@@ -65,7 +66,9 @@ struct StatementState {
     // The dispatch table last asked whether `for` runs the loop words, and the answer.
     std::span<const DomainEntry> for_words_checked;
     bool for_is_loop_word = false;
-    std::string value_scratch; // a value line's statement while it is put together
+    // A value line's statement while it is put together: it becomes split_copy when the line stores,
+    // and the old split_copy the spare.
+    std::unique_ptr<char[]> spare_split{new char[limits::kStatementBytes + 1]};
 };
 
 struct CallFrame {

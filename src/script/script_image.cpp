@@ -110,6 +110,10 @@ int ScriptImage::count_stored_lines(std::string_view stored) {
 
 Result<ScriptImage> ScriptImage::from_text(std::string_view text) {
     ScriptImage image;
+    // FNV-1a over the whole text.
+    image.m_fingerprint = 0xcbf29ce484222325u;
+    for (const char c : text)
+        image.m_fingerprint = (image.m_fingerprint ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
     std::size_t p = 0;
     while (p < text.size()) {
         while (p < text.size() && is_leading_blank(text[p]))

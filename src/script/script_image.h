@@ -174,6 +174,9 @@ class ScriptImage {
     int target_hint_slot(int line) const { return m_lines[line].target_hint_slot; }
     // Plain variable names in the image each get a slot where the engine keeps the last index found.
     int hint_slot_count() const { return m_hint_slots; }
+    // A fingerprint of the image's text: images with the same one name the same variables at the same
+    // hint slots, so that the indexes remembered for one still hold for the other.
+    std::uint64_t fingerprint() const { return m_fingerprint; }
 
     const std::vector<EventEntry>& events() const { return m_events; }
     const std::vector<FunctionEntry>& functions() const { return m_functions; }
@@ -230,6 +233,7 @@ class ScriptImage {
     std::vector<FunctionEntry> m_functions;
     std::string m_event_name_list;
     int m_hint_slots = 0;
+    std::uint64_t m_fingerprint = 0;
     // Indexes into m_events by name, and the first function of each name: lookups are not linear scans.
     std::unordered_map<std::string, std::vector<int>, TransparentHash, std::equal_to<>> m_handlers_by_name;
     std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_function_by_name;

@@ -45,17 +45,12 @@ std::string_view command_value(ValueCommand command, const char* text, std::size
 constexpr std::size_t kOpenGroups = kValueGroupDepth;
 constexpr std::size_t kFieldEnds = kOpenGroups * limits::kArgumentFields;
 
-// The bytes a statement is put together in: the engine's scratch string used as a plain buffer, grown
-// only when a longer statement than any before comes. The output never holds more than the statement's
-// own bytes and the values put in, so room for the statement's bytes is made once and for a value when
-// it comes; the statement's bytes go in without a check.
+// The bytes a statement is put together in: the spare split buffer, which holds the longest statement.
+// The output never holds more than the statement's own bytes and the values put in, which the room
+// left for values keeps within that length.
 class Scratch {
   public:
-    Scratch(std::string& storage, std::size_t statement_bytes)
-        : m_storage(storage), m_statement_bytes(statement_bytes), m_data(storage.data()),
-          m_capacity(storage.size()) {
-        make_room(0);
-    }
+    explicit Scratch(char* data) : m_data(data) {}
     char* data() const { return m_data; }
     std::size_t size() const { return m_length; }
     void shrink(std::size_t length) { m_length = length; }
@@ -63,25 +58,9 @@ class Scratch {
         copy_bytes(m_data + m_length, text.data(), text.size());
         m_length += text.size();
     }
-    void put_value(std::string_view value) {
-        make_room(value.size());
-        put_literal(value);
-    }
 
   private:
-    void make_room(std::size_t value_bytes) {
-        if (m_length + value_bytes + m_statement_bytes > m_capacity)
-            grow(m_length + value_bytes + m_statement_bytes);
-    }
-    [[gnu::noinline]] void grow(std::size_t needed) {
-        m_storage.resize(std::max(needed, 2 * m_storage.size()));
-        m_data = m_storage.data();
-        m_capacity = m_storage.size();
-    }
-    std::string& m_storage;
-    std::size_t m_statement_bytes;
     char* m_data;
-    std::size_t m_capacity;
     std::size_t m_length = 0;
 };
 
@@ -150,7 +129,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
         case ValueOp::Read: {
             const std::string_view value = plain_read_value(engine, run, hint_slot++, 0);
             if (!fits(value)) return false;
-            out.put_value(value);
+            out.put_literal(value);
             break;
         }
         case ValueOp::Comparison: {
@@ -193,7 +172,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
             const std::string_view value = plain_read_value(engine, run, hint_slot++, element);
             if (!fits(value)) return false;
             out.shrink(start);
-            out.put_value(value);
+            out.put_literal(value);
             break;
         }
         case ValueOp::ConditionEnd: {
@@ -259,7 +238,7 @@ bool assign_value_line(Runtime& engine, int line) {
     const ValueLine& form = image.value_line(line);
     const std::span<const ValuePart> parts = image.value_parts(form);
     std::array<std::uint32_t, kFieldEnds> field_ends;
-    Scratch out(st.value_scratch, image.statement(line).size());
+    Scratch out(st.spare_split.get());
     const int hint_slot = static_cast<int>(form.hint_slots_at);
     if (!put_statement(engine, image.statement(line), parts.first(form.parts_count), hint_slot + 1, out,
                        field_ends))
@@ -272,17 +251,18 @@ bool assign_value_line(Runtime& engine, int line) {
         if (element < 0) return false;
     }
 
-    // The fields, where the split of the statement in the split buffer finds them.
+    // The statement put together becomes the split buffer, and its fields those the split finds there.
+    // The last statement's fields stayed whole until now, in the buffer that is the spare one from here.
+    std::swap(st.split_copy, st.spare_split);
     char* const split = st.split_copy.get();
-    copy_bytes(split, out.data(), out.size());
-    for (int i = 0; i < st.keywords_used; ++i)
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    for (int i = 0; i < st.arguments_used; ++i)
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
     st.keywords[0] = std::string_view(split, 1);
+    for (int i = 1; i < st.keywords_used; ++i)
+        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
     st.keywords_used = 1;
     for (std::size_t n = 0; n < form.arguments_used; ++n)
         st.arguments[n] = argument_of(split, 0, out.size(), field_ends.data(), form.arguments_used, n);
+    for (int i = form.arguments_used; i < st.arguments_used; ++i)
+        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
     st.arguments_used = form.arguments_used;
     char digits[12];
     const std::string_view value =

@@ -19,6 +19,7 @@ int VariableStore::find_or_create(std::string_view name) {
     variable.name = std::string(name);
     m_variables.push_back(std::move(variable));
     m_index_by_name.emplace(std::string(name), index);
+    ++m_layout;
     return index;
 }
 
@@ -77,6 +78,7 @@ bool VariableStore::join_elements(int index, std::string& out) const {
 void VariableStore::remove(int index) {
     m_index_by_name.erase(m_variables[static_cast<std::size_t>(index)].name);
     m_variables.erase(m_variables.begin() + index);
+    ++m_layout;
     for (int i = index; i < count(); ++i)
         m_index_by_name[m_variables[static_cast<std::size_t>(i)].name] = i;
 }
@@ -84,6 +86,7 @@ void VariableStore::remove(int index) {
 void VariableStore::clear() {
     m_variables.clear();
     m_index_by_name.clear();
+    ++m_layout;
 }
 
 } // namespace rova

@@ -25,6 +25,13 @@ struct Variable {
     std::int32_t count() const { return last + 1; }
 };
 
+// Where a site of the image found its variable last: the index (-1: there was none of that name), and
+// the store's layout then. While no variable has been created or removed since, the index still holds.
+struct VariableHint {
+    int index = -1;
+    std::uint64_t layout = 0; // never the store's
+};
+
 class VariableStore {
   public:
     int count() const { return static_cast<int>(m_variables.size()); }
@@ -32,17 +39,20 @@ class VariableStore {
     int find(std::string_view name) const;
     // Variable index of the exact name; a missing name is appended with element 0 = "".
     int find_or_create(std::string_view name);
-    // The same lookups, trying the index remembered in `hint` first (a hint that names another
-    // variable, or none, is simply replaced).
-    int find(std::string_view name, int& hint) const {
-        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
-            return hint;
-        return hint = find(name);
+    // The same lookups through what a site remembered in `hint`, which must always be asked for the
+    // same name: within the same layout it holds as it is; after a change the index is checked by its
+    // name (or looked up again) and remembered with the new layout.
+    int find(std::string_view name, VariableHint& hint) const {
+        if (hint.layout == m_layout) return hint.index;
+        if (!names(hint.index, name)) hint.index = find(name);
+        hint.layout = m_layout;
+        return hint.index;
     }
-    int find_or_create(std::string_view name, int& hint) {
-        if (hint >= 0 && hint < count() && same_bytes(m_variables[static_cast<std::size_t>(hint)].name, name))
-            return hint;
-        return hint = find_or_create(name);
+    int find_or_create(std::string_view name, VariableHint& hint) {
+        if (hint.layout == m_layout && hint.index >= 0) return hint.index;
+        if (!names(hint.index, name)) hint.index = find_or_create(name);
+        hint.layout = m_layout;
+        return hint.index;
     }
     Variable& at(int index) { return m_variables[static_cast<std::size_t>(index)]; }
     const Variable& at(int index) const { return m_variables[static_cast<std::size_t>(index)]; }
@@ -97,10 +107,16 @@ class VariableStore {
 
   private:
     static constexpr std::size_t kLongestNumber = 11; // "-2147483648"
+    bool names(int index, std::string_view name) const {
+        return index >= 0 && index < count() &&
+               same_bytes(m_variables[static_cast<std::size_t>(index)].name, name);
+    }
     void store_new_element(Variable& variable, std::int32_t element, std::string_view value);
 
     std::vector<Variable> m_variables;
     std::unordered_map<std::string, int, TransparentHash, std::equal_to<>> m_index_by_name;
+    // Counts the creations and removals, so that a remembered index knows when it may have moved.
+    std::uint64_t m_layout = 1;
 };
 
 } // namespace rova

@@ -163,6 +163,23 @@ TEST_F(Variables, StoreByIndexAndRenumberingAfterFree) {
     EXPECT_EQ(var("errors"), "");
 }
 
+// A line remembers where its variables were found; freeing and creating variables moves them, and
+// another image names others at the same places.
+TEST_F(Variables, RememberedPlacesFollowTheVariables) {
+    run({"&p=s(0)", "&a=s(1)", "&b=s(2)", "&c=s(3)", "&d=s(4)", "&x=s()", "&y=s()", "&z=s()", "&i=s()",
+         "for(i,0,2)", "&x=s({&c}{&b})", "&y=?({~{&c}>{&b}},{&c},{&b})", "&z=s({&c}+{&b})", "var.free(a)",
+         "for.next()"});
+    EXPECT_EQ(var("x"), "32");
+    EXPECT_EQ(var("y"), "3");
+    EXPECT_EQ(var("z"), "5");
+    EXPECT_EQ(var("errors"), "");
+
+    run({"&p=s({&c})"});
+    EXPECT_EQ(var("p"), "3");
+    run({"&p=s({&b})"}); // the same places in a new image, no variable created since
+    EXPECT_EQ(var("p"), "2");
+}
+
 TEST_F(Variables, UnknownVarWordsCallScriptFunctions) {
     run({"var.twice(4)", "var.array.reverse(a)"});
     EXPECT_EQ(var("errors"), "1"); // the first error ends the handler
