@@ -47,9 +47,11 @@ constexpr std::int32_t kMostAddedToRead = (1 << 24) - 10'000'000;
 // any other sum.
 std::int32_t amount_added_to_read(std::span<const SumTerm> terms) {
     if (terms.size() != 2 || terms[0].negative || terms[1].negative) return -1;
-    const SumTerm& number = terms[0].read < 0 ? terms[0] : terms[1];
-    const SumTerm& read = terms[0].read < 0 ? terms[1] : terms[0];
-    if (read.read < 0 || number.number < 0 || number.number >= kMostAddedToRead) return -1;
+    const bool number_first = terms[0].read < 0;
+    const SumTerm& number = number_first ? terms[0] : terms[1];
+    const SumTerm& read = number_first ? terms[1] : terms[0];
+    if (read.read < 0 || number.read >= 0 || number.number < 0 || number.number >= kMostAddedToRead)
+        return -1;
     return number.number;
 }
 

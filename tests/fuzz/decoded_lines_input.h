@@ -166,6 +166,7 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&s=s([&s]+6777215)",
     "&t=s(98+[&t])",
     "&s=s(x)",
+    "&t=s([&s]+[&t])",
 };
 
 // The image text of a statement in the written form above.

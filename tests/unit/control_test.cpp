@@ -66,6 +66,7 @@ TEST_F(Control, LoopValuesAndCountsAreWrittenOutExactly) {
         {{"&s=s(-3)", "for(i,0,5)", "&s=s(1+{&s})", "for.next()"}, "", "4", "2"},
         {{"&s=s(x)", "for(i,0,2)", "&s=s({&s}+1)", "for.next()"}, "", "1", "x+1+1"},
         {{"&s=s(5)", "for(i,0,2)", "&s=s({&s}+6777215)", "for.next()"}, "", "1", "13554435"},
+        {{"&s=s(5)", "&seen=s(3)", "for(i,0,2)", "&s=s({&s}+{&seen})", "for.next()"}, "3", "1", "11"},
     };
     for (const Case& c : cases) {
         for (const bool decoded : {true, false}) {
