@@ -233,6 +233,14 @@ bool decode_statement(std::string_view statement, ValueLine& form, std::vector<V
     int arguments_used = 0;
     ValueCommand command = ValueCommand::Value;
     if (!reader.statement(0, statement.size(), command, arguments_used)) return false;
+    // The program ends on literal bytes with the closer, which a run of the line puts in after its steps:
+    // a last field gives up its closer to a Literal of its own.
+    ValuePart& last = parts.back();
+    if (last.kind() == ValueOp::FieldEnd) {
+        const ValuePart closer = part(ValueOp::Literal, last.offset + last.length - 1, 1);
+        last.length = last.length - 1;
+        parts.push_back(closer);
+    }
     form.command = command;
     form.arguments_used = static_cast<std::uint8_t>(arguments_used);
     return true;

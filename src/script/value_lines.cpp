@@ -119,6 +119,10 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
     std::size_t open = 0;
     std::size_t fields = 0;
     out.put_literal(text.substr(0, 2)); // the command word and the opener
+    // The program ends on literal bytes with the closer (see decode_value_line): they go in after the
+    // steps.
+    const ValuePart closing = parts.back();
+    parts = parts.first(parts.size() - 1);
     for (std::size_t at = 0; at < parts.size(); ++at) {
         const ValuePart& part = parts[at];
         const std::string_view run(text.data() + part.offset, part.length);
@@ -205,6 +209,7 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
         }
         }
     }
+    out.put_literal(std::string_view(text.data() + closing.offset, closing.length));
     return true;
 }
 
