@@ -1,9 +1,9 @@
 // Value assignments run from their decoded form.
 #include "script/value_lines.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "base/escape.h"
 #include "base/text_copy.h"
@@ -72,14 +72,14 @@ bool has_condition_byte(std::string_view value) {
     return false;
 }
 
-// The two sides and the operator of a Comparison's condition (the parts from `at`), with the reads'
-// values in place; `reads` of the sides are values (the left first when both are), `parts` counts the
-// parts from the Comparison up to its ConditionEnd.
+// The two sides and the operator of a Comparison's condition (the parts from `at`), a read standing as
+// its value; `parts` counts the parts after the Comparison up to its ConditionEnd.
 struct ComparisonSides {
     std::string_view left;
     std::string_view right;
     char op;
-    int reads;
+    bool left_read;
+    bool right_read;
     std::size_t parts;
 };
 
@@ -91,13 +91,21 @@ ComparisonSides comparison_sides(Runtime& engine, std::string_view text, std::sp
     };
     switch (static_cast<ComparisonShape>(parts[at].length)) {
     case ComparisonShape::ReadThenLiteral:
-        return {plain_read_value(engine, run(0), hint_slot), run(1).substr(1), run(1)[0], 1, 3};
+        return {plain_read_value(engine, run(0), hint_slot), run(1).substr(1), run(1)[0], true, false, 3};
     case ComparisonShape::LiteralThenRead:
-        return {run(0).substr(0, run(0).size() - 1), plain_read_value(engine, run(1), hint_slot),
-                run(0).back(), 1, 3};
+        return {run(0).substr(0, run(0).size() - 1),
+                plain_read_value(engine, run(1), hint_slot),
+                run(0).back(),
+                false,
+                true,
+                3};
     default:
-        return {plain_read_value(engine, run(0), hint_slot), plain_read_value(engine, run(2), hint_slot + 1),
-                run(1)[0], 2, 4};
+        return {plain_read_value(engine, run(0), hint_slot),
+                plain_read_value(engine, run(2), hint_slot + 1),
+                run(1)[0],
+                true,
+                true,
+                4};
     }
 }
 
@@ -138,19 +146,16 @@ bool put_statement(Runtime& engine, std::string_view text, std::span<const Value
         }
         case ValueOp::Comparison: {
             const ComparisonSides sides = comparison_sides(engine, text, parts, at, hint_slot);
-            const bool left_read =
-                static_cast<ComparisonShape>(part.length) != ComparisonShape::LiteralThenRead;
-            const bool right_read =
-                static_cast<ComparisonShape>(part.length) != ComparisonShape::ReadThenLiteral;
             // The reads are values put into the statement on the way: the same checks as there.
             const std::size_t room_before = room;
-            if ((left_read && !fits(sides.left)) || (right_read && !fits(sides.right))) return false;
+            if ((sides.left_read && !fits(sides.left)) || (sides.right_read && !fits(sides.right)))
+                return false;
             // A side holding a byte of a condition's syntax, or a comparison longer than a condition
             // reads, is put together as text and read by the parts that follow.
             if (sides.left.size() + sides.right.size() < limits::kComparisonBytes &&
                 !has_condition_byte(sides.left) && !has_condition_byte(sides.right)) {
                 out.put_literal(truth_text(compare_sides(sides.left, sides.op, sides.right)));
-                hint_slot += sides.reads;
+                hint_slot += (sides.left_read ? 1 : 0) + (sides.right_read ? 1 : 0);
                 at += sides.parts;
                 break;
             }
