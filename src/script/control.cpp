@@ -2,6 +2,7 @@
 // cursor; the handler loop then advances it by one.
 #include <cstring>
 
+#include "base/decimal_text.h"
 #include "base/escape.h"
 #include "base/messages.h"
 #include "script/expressions.h"
@@ -93,7 +94,23 @@ void store_loop_value(Runtime& engine, int variable, std::int32_t value) {
     engine.variables.store_number(variable, value);
 }
 
-// Steps the innermost loop: back to its head while it goes on, else the loop ends.
+// The loop's new value as text, in the frame: a step up from a kept non-negative value is added to its
+// digits; any other is written out.
+std::string_view step_loop_text(ForFrame& frame, std::int32_t before) {
+    // Up from a non-negative value without passing 2^31 (so the step is positive).
+    if (frame.text_size != 0 && before >= 0 && frame.current > before)
+        frame.text_size = static_cast<std::uint8_t>(
+            add_to_plain_decimal(frame.text, frame.text_size, static_cast<std::uint32_t>(frame.step)));
+    else
+        frame.text_size = static_cast<std::uint8_t>(integer_to_chars(frame.current, frame.text));
+    return std::string_view(frame.text, frame.text_size);
+}
+
+enum class LoopText { Kept, Written };
+
+// Steps the innermost loop: back to its head while it goes on, else the loop ends. With the text kept,
+// the value is stored from the frame's text (the same text, made by adding to the last one).
+template <LoopText loop_text>
 void next_of_for(Runtime& engine) {
     ControlStacks& control = engine.control;
     if (control.fors.empty()) {
@@ -101,10 +118,17 @@ void next_of_for(Runtime& engine) {
         return;
     }
     ForFrame& frame = control.fors.back();
+    const std::int32_t before = frame.current;
     frame.current = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.current) +
                                               static_cast<std::uint32_t>(frame.step));
     if (continues(frame.current, frame.end, frame.step)) {
-        store_loop_value(engine, frame.variable, frame.current);
+        const int variable = frame.variable;
+        if constexpr (loop_text == LoopText::Written) {
+            frame.text_size = 0;
+            store_loop_value(engine, variable, frame.current);
+        } else if (variable >= 0 && variable < engine.variables.count()) {
+            engine.variables.store_number_text(variable, step_loop_text(frame, before));
+        } // else the loop variable was freed inside the loop
         engine.events.line_cursor = frame.loop_line;
     } else {
         control.fors.pop_back();
@@ -129,7 +153,7 @@ TextResult run_for_next_line(Runtime& engine, int line) {
     take_decoded_fields(engine, line);
     if (engine.statement.stop) return std::nullopt;
     if (!for_is_loop_word(engine)) return dispatch(engine);
-    next_of_for(engine);
+    next_of_for<LoopText::Kept>(engine);
     return std::nullopt;
 }
 
@@ -194,7 +218,7 @@ TextResult for_command(Runtime& engine) {
         return std::nullopt;
     }
     if (word == "next") {
-        next_of_for(engine);
+        next_of_for<LoopText::Written>(engine);
         return std::nullopt;
     }
     if (word == "exit") {

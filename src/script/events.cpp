@@ -151,18 +151,20 @@ void run_handler_loop(Runtime& engine) {
     EventState& events = engine.events;
     StatementState& st = engine.statement;
     const ScriptImage& image = engine.image;
+    // The image stays the same while its handlers run: its size and the hint slots are settled once.
+    const int line_count = image.line_count();
+    if (st.hints_image != image.fingerprint() ||
+        st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count())) {
+        st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), VariableHint{});
+        st.hints_image = image.fingerprint();
+    }
     for (;;) {
-        if (events.line_cursor < 0 || events.line_cursor >= image.line_count() || events.terminating ||
+        if (events.line_cursor < 0 || events.line_cursor >= line_count || events.terminating ||
             events.interrupted()) {
             events.line_cursor = -1;
             return;
         }
         const int line = events.line_cursor;
-        if (st.hints_image != image.fingerprint() ||
-            st.variable_hints.size() != static_cast<std::size_t>(image.hint_slot_count())) {
-            st.variable_hints.assign(static_cast<std::size_t>(image.hint_slot_count()), VariableHint{});
-            st.hints_image = image.fingerprint();
-        }
         if (engine.tracing)
             engine.host().trace_statement(line,
                                           source_place(engine, line) + ": " + line_source_form(engine, line));
@@ -184,7 +186,7 @@ void run_handler_loop(Runtime& engine) {
         }
 
         int cursor = events.line_cursor;
-        if (result && cursor >= 0 && cursor < image.line_count() && !image.target(cursor).empty()) {
+        if (result && cursor >= 0 && cursor < line_count && !image.target(cursor).empty()) {
             if (image.has_plain_target(cursor)) {
                 int index = engine.variables.find_or_create(
                     image.target(cursor),
@@ -206,7 +208,7 @@ void run_handler_loop(Runtime& engine) {
             }
         }
         if (events.line_cursor == -1 || events.halt) return;
-        if (++events.line_cursor > image.line_count()) report_script_error(engine, msg::kEndOfCode);
+        if (++events.line_cursor > line_count) report_script_error(engine, msg::kEndOfCode);
     }
 }
 

@@ -445,26 +445,26 @@ TextResult split_and_dispatch(Runtime& engine, std::string_view text, TextPlace 
 
 void take_decoded_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
-    const char* const base = engine.image.statement(line).data();
-    const std::span<const FieldSpan> keywords = engine.image.decoded_keywords(line);
-    const std::span<const FieldSpan> arguments = engine.image.decoded_arguments(line);
-    // The new fields, then the rest of the last statement's cleared.
-    const auto new_keywords = static_cast<int>(keywords.size());
-    const auto new_arguments = static_cast<int>(arguments.size());
-    for (int i = 0; i < new_keywords; ++i) {
-        const FieldSpan field = keywords[static_cast<std::size_t>(i)];
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
-    }
-    for (int i = new_keywords; i < st.keywords_used; ++i)
-        st.keywords[static_cast<std::size_t>(i)] = std::string_view();
-    st.keywords_used = new_keywords;
-    for (int i = 0; i < new_arguments; ++i) {
-        const FieldSpan field = arguments[static_cast<std::size_t>(i)];
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view(base + field.offset, field.length);
-    }
-    for (int i = new_arguments; i < st.arguments_used; ++i)
-        st.arguments[static_cast<std::size_t>(i)] = std::string_view();
-    st.arguments_used = new_arguments;
+    const ScriptImage& image = engine.image;
+    const char* const base = image.statement(line).data();
+    // The argument fields follow the keyword fields: one walk sets both, then the rest of the fields
+    // the last statement used are cleared.
+    const std::span<const FieldSpan> keywords = image.decoded_keywords(line);
+    const std::size_t keyword_count = keywords.size();
+    const std::size_t argument_count = image.decoded_arguments(line).size();
+    const FieldSpan* field = keywords.data();
+    std::string_view* const keyword_fields = st.keywords.data();
+    std::string_view* const argument_fields = st.arguments.data();
+    for (std::size_t i = 0; i < keyword_count; ++i, ++field)
+        keyword_fields[i] = std::string_view(base + field->offset, field->length);
+    for (std::size_t i = 0; i < argument_count; ++i, ++field)
+        argument_fields[i] = std::string_view(base + field->offset, field->length);
+    for (std::size_t i = keyword_count; i < static_cast<std::size_t>(st.keywords_used); ++i)
+        keyword_fields[i] = std::string_view();
+    for (std::size_t i = argument_count; i < static_cast<std::size_t>(st.arguments_used); ++i)
+        argument_fields[i] = std::string_view();
+    st.keywords_used = static_cast<int>(keyword_count);
+    st.arguments_used = static_cast<int>(argument_count);
 }
 
 TextResult dispatch_decoded_line(Runtime& engine, int line) {

@@ -117,6 +117,10 @@ struct ForFrame {
     std::int32_t step = 1;
     std::int32_t current = 0;
     int variable = -1;
+    // The decimal text of current, kept by the decoded `for.next` so that a step adds to its digits;
+    // text_size 0: not kept (another way of stepping the loop has moved current since).
+    std::uint8_t text_size = 0;
+    char text[11];
 };
 
 struct ControlStacks {

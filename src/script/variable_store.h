@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/decimal_text.h"
 #include "base/text_copy.h"
 #include "script/element_list.h"
 #include "script/expressions.h"
@@ -72,6 +73,25 @@ class VariableStore {
         if (variable.last < 0) variable.last = 0;
         ElementText& element = variable.elements[0];
         element.set_written(integer_to_chars(value, element.writable(kLongestNumber)));
+    }
+    // Stores a number's decimal text (at most 11 bytes, not pointing into the variable) as element 0.
+    void store_number_text(int index, std::string_view text) {
+        Variable& variable = at(index);
+        if (variable.last < 0) variable.last = 0;
+        ElementText& element = variable.elements[0];
+        char* const out = element.writable(kLongestNumber);
+        copy_bytes(out, text.data(), text.size());
+        element.set_written(text.size());
+    }
+    // Stores the digits of a plain decimal text (is_plain_decimal) plus amount as element 0, as
+    // store_number stores their sum, which must be an int32. digits must not point into the variable.
+    void store_plain_sum(int index, std::string_view digits, std::uint32_t amount) {
+        Variable& variable = at(index);
+        if (variable.last < 0) variable.last = 0;
+        ElementText& element = variable.elements[0];
+        char* const out = element.writable(kLongestNumber);
+        copy_bytes(out, digits.data(), digits.size());
+        element.set_written(add_to_plain_decimal(out, digits.size(), amount));
     }
     // Stores the pieces of text cut at separator as elements first, first + 1 ... (first <= count()),
     // keeping the text whole: the elements are views into it until written.

@@ -145,6 +145,28 @@ inline constexpr std::string_view kDecodedLineWords[] = {
     "&u=?([~[&c]>[&s]],y,[&c])",
     "&u=?([~[&c]=],y,n)",
     "&k=?([~[&k]>[&c]],0,[&k]+1)",
+    // Counting: loop values and sums that go up by adding to their digits, and the values that must be
+    // read and written out instead (leading zeros, signs, 8 digits, no number at all); a counter
+    // changed, freed or emptied inside its loop; steps that carry or go down. Entries from 128 on are
+    // picked by 0x80 and the next byte.
+    "for(i,7,12)",
+    "for(i,95,120,3)",
+    "for(i,-3,2)",
+    "for(i,9999998,10000001)",
+    "for(i,5,-5,-2)",
+    "&i=s(abc)",
+    "var.free(i)",
+    "var.array.clear(i)",
+    "&s=str.left(0099x,4)",
+    "&s=s(-5)",
+    "&s=str.left(-0x,2)",
+    "&s=s(9999999)",
+    "&s=s(1+[&s])",
+    "&s=s([&s]+9)",
+    "&s=s([&s]+6777215)",
+    "&t=s(98+[&t])",
+    "&s=s(x)",
+    "&t=s([&s]+[&t])",
 };
 
 // The image text of a statement in the written form above.
@@ -198,11 +220,18 @@ inline std::string decoded_line_text(std::string_view written) {
     return text;
 }
 
-// An image from fuzz bytes: an event handler whose lines are picked from the table by the bytes; a
-// byte with the top bit set puts the next few bytes in as a line of their own.
+// An image from fuzz bytes: an event handler whose lines are picked from the table by the bytes (0x80
+// and a byte pick the entries past 127); any other byte with the top bit set puts the next few bytes
+// in as a line of their own.
 inline std::string decoded_lines_image(std::span<const std::uint8_t> bytes) {
     std::string image = decoded_line_text("event.go()") + "\n";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        constexpr std::size_t kWords = std::size(kDecodedLineWords);
+        if (bytes[i] == 0x80u && i + 1 < bytes.size() && kWords > 0x80) {
+            image += decoded_line_text(kDecodedLineWords[0x80 + bytes[++i] % (kWords - 0x80)]);
+            image += '\n';
+            continue;
+        }
         if (bytes[i] & 0x80u) {
             const std::size_t length = bytes[i] & 0x0Fu;
             for (std::size_t k = i + 1; k < bytes.size() && k <= i + length; ++k)
@@ -218,7 +247,9 @@ inline std::string decoded_lines_image(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-// Records the author's lines and ends the run after a fixed number of statements.
+// Records the author's lines and ends the run after a fixed number of statements. Before each
+// statement it records what the last one left: the fields and every variable's elements (a value that
+// is wrong in between shows even when a later statement overwrites it).
 class RecordingHost final : public EngineHost {
   public:
     std::uint32_t tick_ms() override { return ++m_now; }
@@ -226,13 +257,31 @@ class RecordingHost final : public EngineHost {
     void fatal_message_box(std::string_view text) override { (lines += "fatal ") += text; }
     void trace_statement(int line, std::string_view) override {
         lines += std::to_string(line) + ' ';
-        if (++m_statements > 3000 && engine != nullptr) engine->events.terminating = true;
+        if (engine == nullptr) return;
+        record_state();
+        if (++m_statements > 3000) engine->events.terminating = true;
     }
     void show_author_line(std::string_view text) override { (lines += text) += '\n'; }
     Engine* engine = nullptr;
     std::string lines;
 
   private:
+    void record_state() {
+        const StatementState& st = engine->statement;
+        lines += '{';
+        for (int i = 0; i < st.keywords_used; ++i)
+            (lines += st.keywords[static_cast<std::size_t>(i)]) += '.';
+        for (int i = 0; i < st.arguments_used; ++i)
+            (lines += st.arguments[static_cast<std::size_t>(i)]) += ',';
+        for (int v = 0; v < engine->variables.count(); ++v) {
+            const Variable& variable = engine->variables.at(v);
+            (lines += ' ') += variable.name;
+            for (std::int32_t e = 0; e <= variable.last; ++e)
+                (lines += ':') += variable.elements[static_cast<std::size_t>(e)];
+        }
+        lines += "}\n";
+    }
+
     std::uint32_t m_now = 0;
     int m_statements = 0;
 };

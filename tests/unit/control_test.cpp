@@ -42,6 +42,51 @@ TEST_F(Control, ForCountsDownWithANegativeStep) {
     EXPECT_EQ(var("seen"), "10,5,"); // the commas are escaped: literal text
 }
 
+// The loop value as the body sees it, written out exactly, through carries, signs and a body that
+// changes it; and a counter added to in a loop, from values that are no plain run of digits too.
+TEST_F(Control, LoopValuesAndCountsAreWrittenOutExactly) {
+    struct Case {
+        std::vector<std::string_view> body;
+        std::string_view seen;
+        std::string_view i;
+        std::string_view s;
+    };
+    const Case cases[] = {
+        {{"for(i,97,102)", "&seen=s({&seen}{&i}\\,)", "for.next()"}, "97,98,99,100,101,", "101", ""},
+        {{"for(i,7,35,9)", "&seen=s({&seen}{&i}\\,)", "for.next()"}, "7,16,25,34,", "34", ""},
+        {{"for(i,-2,2)", "&seen=s({&seen}{&i}\\,)", "for.next()"}, "-2,-1,0,1,", "1", ""},
+        {{"for(i,9999998,10000001)", "&seen=s({&seen}{&i}\\,)", "for.next()"},
+         "9999998,9999999,10000000,",
+         "10000000",
+         ""},
+        {{"for(i,8,11)", "&seen=s({&seen}{&i}\\,)", "&i=s(x)", "for.next()"}, "8,9,10,", "x", ""},
+        {{"&s=s(9999998)", "for(i,0,3)", "&s=s({&s}+1)", "for.next()"}, "", "2", "10000001"},
+        {{"&s=s(16777213)", "for(i,0,3)", "&s=s({&s}+1)", "for.next()"}, "", "2", "16777216"},
+        {{"&s=str.left(0099x,4)", "for(i,0,2)", "&s=s({&s}+1)", "for.next()"}, "", "1", "101"},
+        {{"&s=s(-3)", "for(i,0,5)", "&s=s(1+{&s})", "for.next()"}, "", "4", "2"},
+        {{"&s=s(x)", "for(i,0,2)", "&s=s({&s}+1)", "for.next()"}, "", "1", "x+1+1"},
+        {{"&s=s(5)", "for(i,0,2)", "&s=s({&s}+6777215)", "for.next()"}, "", "1", "13554435"},
+        {{"&s=s(5)", "&seen=s(3)", "for(i,0,2)", "&s=s({&s}+{&seen})", "for.next()"}, "3", "1", "11"},
+    };
+    for (const Case& c : cases) {
+        for (const bool decoded : {true, false}) {
+            engine.variables.clear();
+            engine.statement.use_decoded_lines = decoded;
+            std::string text = test::image_text({"event.go()"});
+            for (std::string_view line : c.body)
+                text += test::image_line(line) + "\n";
+            text += test::image_text({"event.end()"});
+            auto image = ScriptImage::from_text(text);
+            ASSERT_FALSE(image.is_error());
+            engine.image = image.release_value();
+            raise_event(engine, "go", RunMode::Queued, 0, Scope::Global);
+            EXPECT_EQ(var("seen"), c.seen) << c.body[0] << ' ' << decoded;
+            EXPECT_EQ(var("i"), c.i) << c.body[0] << ' ' << decoded;
+            EXPECT_EQ(var("s"), c.s) << c.body[0] << ' ' << decoded;
+        }
+    }
+}
+
 TEST_F(Control, ForWithEqualBoundsSkipsTheBody) {
     run({"for(i,5,5)", "var.inc(n)", "for.next()", "&after=s(1)"});
     EXPECT_EQ(var("n"), "");
