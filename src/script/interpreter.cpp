@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "base/escape.h"
 #include "base/messages.h"
@@ -264,7 +265,9 @@ TextResult evaluate_statement(Runtime& engine, std::string& buf) {
 
 std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
     std::string_view statement = engine.image.statement(line);
-    char* out = engine.statement.split_copy.get();
+    // Put together in the spare split buffer, which becomes the split buffer once the line is whole:
+    // the last statement's fields stay as they were if it takes the general path.
+    char* out = engine.statement.spare_split.get();
     std::size_t length = 0;
     for (const LinePiece& piece : engine.image.plain_read_pieces(line)) {
         std::string_view text = statement.substr(piece.offset, piece.length);
@@ -277,6 +280,7 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
         copy_bytes(out + length, text.data(), text.size());
         length += text.size();
     }
+    std::swap(engine.statement.split_copy, engine.statement.spare_split);
     return std::string_view(out, length);
 }
 
@@ -284,10 +288,11 @@ bool take_read_fields(Runtime& engine, int line) {
     StatementState& st = engine.statement;
     const ScriptImage& image = engine.image;
     const std::string_view statement = image.statement(line);
-    // The statement put together in the split buffer, byte for byte as join_plain_reads puts it; the
-    // fields are set where the split would find them once every value is in. A value with marker bytes,
-    // or a statement too long, leaves the fields as they were: the line then takes the general path.
-    char* const out = st.split_copy.get();
+    // The statement put together byte for byte as join_plain_reads puts it, in the spare split buffer
+    // that becomes the split buffer once every value is in; the fields are set where the split would
+    // find them. A value with marker bytes, or a statement too long, leaves the fields as they were: the
+    // line then takes the general path.
+    char* const out = st.spare_split.get();
     std::size_t length = image.keyword_part_bytes(line);
     copy_bytes(out, statement.data(), length);
     std::array<FieldSpan, limits::kArgumentFields> placed;
@@ -307,6 +312,7 @@ bool take_read_fields(Runtime& engine, int line) {
         placed[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length - start)};
     }
     out[length] = statement.back(); // the closer, which the split takes off the last field
+    std::swap(st.split_copy, st.spare_split);
 
     for (int i = 0; i < st.keywords_used; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();

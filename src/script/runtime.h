@@ -66,8 +66,9 @@ struct StatementState {
     // The dispatch table last asked whether `for` runs the loop words, and the answer.
     std::span<const DomainEntry> for_words_checked;
     bool for_is_loop_word = false;
-    // A value line's statement while it is put together: it becomes split_copy when the line stores,
-    // and the old split_copy the spare.
+    // A decoded line's statement while it is put together from the variables: it becomes split_copy
+    // when the line is whole, and the old split_copy the spare. Until then the last statement's fields
+    // stay as they were, for a line that takes the general path instead.
     std::unique_ptr<char[]> spare_split{new char[limits::kStatementBytes + 1]};
 };
 

@@ -1,6 +1,8 @@
 // `&name=s(...)` lines whose value is a small sum of plain reads and numbers.
 #include "script/sum_assignment.h"
 
+#include <utility>
+
 #include "base/decimal_text.h"
 #include "base/escape.h"
 #include "base/text_copy.h"
@@ -71,9 +73,10 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     const int old_keywords = st.keywords_used;
     const int old_arguments = st.arguments_used;
 
-    // The statement put together byte for byte as take_read_fields puts it. Values with marker bytes
-    // are looked for only when the argument is no sum: a marker byte is never part of one.
-    char* const out = st.split_copy.get();
+    // The statement put together byte for byte as take_read_fields puts it, in the spare split buffer:
+    // the last statement's fields stay whole if the line takes the general path. Values with marker
+    // bytes are looked for only when the argument is no sum: a marker byte is never part of one.
+    char* const out = st.spare_split.get();
     copy_bytes(out, statement.data(), head);
     std::size_t length = head;
     // With terms, the reads' values as operands: the sum is known without reading the text. A read
@@ -121,7 +124,9 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
     }
     out[length] = statement.back(); // the closer, which the split takes off the last field
 
-    // The fields as the split sets them: one keyword, one argument, the rest of the last ones cleared.
+    // The fields as the split sets them, in what becomes the split buffer: one keyword, one argument, the
+    // rest of the last ones cleared.
+    std::swap(st.split_copy, st.spare_split);
     st.keywords[0] = std::string_view(out + keyword.offset, keyword.length);
     for (int i = 1; i < old_keywords; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();

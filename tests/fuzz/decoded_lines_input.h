@@ -3,6 +3,7 @@
 // variables and where the cursor stopped. Shared by the fuzz target and the test that replays it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -248,8 +249,10 @@ inline std::string decoded_lines_image(std::span<const std::uint8_t> bytes) {
 }
 
 // Records the author's lines and ends the run after a fixed number of statements. Before each
-// statement it records what the last one left: the fields and every variable's elements (a value that
-// is wrong in between shows even when a later statement overwrites it).
+// statement it records a fingerprint of what the last one left: the fields and every variable's
+// elements (a value that is wrong in between shows even when a later statement overwrites it). Of a long
+// text only its size and its ends go in, of a long array its first and last elements: a run may grow
+// them to megabytes, and all of them before each of thousands of statements would not fit in memory.
 class RecordingHost final : public EngineHost {
   public:
     std::uint32_t tick_ms() override { return ++m_now; }
@@ -268,18 +271,31 @@ class RecordingHost final : public EngineHost {
   private:
     void record_state() {
         const StatementState& st = engine->statement;
-        lines += '{';
+        std::uint64_t hash = 0xcbf29ce484222325u;
+        auto add = [&](std::string_view text) {
+            constexpr std::size_t kEnds = 64;
+            const std::string size = std::to_string(text.size()) + ':';
+            const std::string_view parts[] = {size, text.substr(0, kEnds),
+                                              text.size() > kEnds ? text.substr(text.size() - kEnds) : ""};
+            for (const std::string_view part : parts) {
+                for (const char c : part)
+                    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+            }
+        };
         for (int i = 0; i < st.keywords_used; ++i)
-            (lines += st.keywords[static_cast<std::size_t>(i)]) += '.';
+            add(st.keywords[static_cast<std::size_t>(i)]);
+        add("|");
         for (int i = 0; i < st.arguments_used; ++i)
-            (lines += st.arguments[static_cast<std::size_t>(i)]) += ',';
+            add(st.arguments[static_cast<std::size_t>(i)]);
         for (int v = 0; v < engine->variables.count(); ++v) {
             const Variable& variable = engine->variables.at(v);
-            (lines += ' ') += variable.name;
-            for (std::int32_t e = 0; e <= variable.last; ++e)
-                (lines += ':') += variable.elements[static_cast<std::size_t>(e)];
+            add(variable.name);
+            add(std::to_string(variable.last));
+            // Of a long array, its first elements and its last one.
+            for (std::int32_t e = 0; e <= variable.last; e = e == 63 ? std::max(variable.last, 64) : e + 1)
+                add(variable.elements[static_cast<std::size_t>(e)]);
         }
-        lines += "}\n";
+        lines += '{' + std::to_string(hash) + "}\n";
     }
 
     std::uint32_t m_now = 0;

@@ -214,6 +214,43 @@ TEST(DecodedLines, OneComparisonConditionsAreComparedInPlace) {
     }
 }
 
+// A decoded line puts its statement together from the values before it knows whether it can go on; a
+// statement that grows too long takes the general path, which reports it with the last statement's
+// fields. Those must still be whole.
+TEST(DecodedLines, ALineTooLongLeavesTheLastFieldsWhole) {
+    std::vector<std::string> lines = {"&a=s(xxxxxxxxxxxxxxxx)"};
+    for (int i = 0; i < 14; ++i)
+        lines.push_back("&a=s([&a][&a])"); // 256 KiB
+    lines.push_back("&q=s([&a])");
+    for (int i = 0; i < 2; ++i)
+        lines.push_back("&a=s([&a][&a])");
+    lines.push_back("&t=s([&a][&q])"); // 1.25 MiB: two of them pass the statement's limit
+    lines.push_back("&k=s(a)");
+    const std::pair<std::string_view, rova::LineForm> cases[] = {
+        {"&s=s([&t]+[&t])", rova::LineForm::SumOfReads},
+        {"&r=str.len([&t][&t])", rova::LineForm::ReadFields},
+        {"&u=?(1,[&t][&t])", rova::LineForm::Value},
+        {"str.len([&t][&t]\x1a,)", rova::LineForm::PlainReads},
+    };
+    for (const auto& [failing, form] : cases) {
+        std::string image = rova::fuzzing::decoded_line_text("event.go()") + "\n";
+        for (const std::string& line : lines)
+            image += rova::fuzzing::decoded_line_text(line) + "\n";
+        image += rova::fuzzing::decoded_line_text("&w=s([&k]bc)") + "\n"; // its fields in the split buffer
+        image += rova::fuzzing::decoded_line_text(failing) + "\n";
+        image += rova::fuzzing::decoded_line_text("event.end()") + "\n";
+        auto loaded = rova::ScriptImage::from_text(image);
+        ASSERT_FALSE(loaded.is_error());
+        EXPECT_EQ(loaded.value().form(static_cast<int>(lines.size()) + 2), form) << failing;
+
+        const std::string decoded = rova::fuzzing::run_decoded_or_textual(image, true);
+        // Compared whole but not printed: the outcome holds megabytes.
+        EXPECT_TRUE(decoded == rova::fuzzing::run_decoded_or_textual(image, false)) << failing;
+        EXPECT_NE(decoded.find("Check syntaxe"), std::string::npos) << failing;
+        EXPECT_NE(decoded.find("~s(abc)^"), std::string::npos) << failing;
+    }
+}
+
 // What such lines store, and the errors their values and indexes lead to, are the general path's.
 TEST(DecodedLines, ValueLinesStoreWhatTheGeneralPathStores) {
     struct Case {
