@@ -8,10 +8,9 @@
 
 namespace rova {
 
-// The value of a run of 1 to 7 digits, the text most numbers are; -1 for any other text. Every
-// evaluator below gives exactly this value for such a run.
-inline std::int32_t short_digit_run(std::string_view text) {
-    if (text.empty() || text.size() > 7) return -1;
+// The value of a run of 1 to `most` (at most 9) digits; -1 for any other text.
+inline std::int32_t digit_run(std::string_view text, std::size_t most) {
+    if (text.empty() || text.size() > most) return -1;
     std::int32_t number = 0;
     for (const char c : text) {
         const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
@@ -19,6 +18,12 @@ inline std::int32_t short_digit_run(std::string_view text) {
         number = number * 10 + static_cast<std::int32_t>(digit);
     }
     return number;
+}
+
+// The value of a run of 1 to 7 digits, the text most numbers are; -1 for any other text. Every
+// evaluator below gives exactly this value for such a run.
+inline std::int32_t short_digit_run(std::string_view text) {
+    return digit_run(text, 7);
 }
 
 // evaluate_integer for any text.
@@ -63,6 +68,11 @@ inline constexpr char kOr = '\x09';
 
 inline bool is_condition_operator(char c) {
     return c >= condition_op::kDifferent && c <= condition_op::kGreaterEqual;
+}
+
+// An operator or a joiner: a byte a condition reads as its own syntax.
+inline bool is_condition_byte(char c) {
+    return is_condition_operator(c) || c == condition_op::kAnd || c == condition_op::kOr;
 }
 
 // One comparison of a condition, its sides without escapes: numerically when both are numeric

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 
 #include "base/escape.h"
 #include "base/messages.h"
@@ -280,7 +279,7 @@ std::optional<std::string_view> join_plain_reads(Runtime& engine, int line) {
         copy_bytes(out + length, text.data(), text.size());
         length += text.size();
     }
-    std::swap(engine.statement.split_copy, engine.statement.spare_split);
+    engine.statement.take_spare_split();
     return std::string_view(out, length);
 }
 
@@ -312,7 +311,7 @@ bool take_read_fields(Runtime& engine, int line) {
         placed[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length - start)};
     }
     out[length] = statement.back(); // the closer, which the split takes off the last field
-    std::swap(st.split_copy, st.spare_split);
+    st.take_spare_split();
 
     for (int i = 0; i < st.keywords_used; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/limits.h"
@@ -70,6 +71,7 @@ struct StatementState {
     // when the line is whole, and the old split_copy the spare. Until then the last statement's fields
     // stay as they were, for a line that takes the general path instead.
     std::unique_ptr<char[]> spare_split{new char[limits::kStatementBytes + 1]};
+    void take_spare_split() { std::swap(split_copy, spare_split); }
 };
 
 struct CallFrame {

@@ -1,8 +1,6 @@
 // `&name=s(...)` lines whose value is a small sum of plain reads and numbers.
 #include "script/sum_assignment.h"
 
-#include <utility>
-
 #include "base/decimal_text.h"
 #include "base/escape.h"
 #include "base/text_copy.h"
@@ -12,18 +10,6 @@
 namespace rova {
 
 namespace {
-
-// The value of a run of 1 to ScriptImage::kSumReadDigits digits; nothing for any other text.
-std::optional<std::int32_t> digit_run(std::string_view text) {
-    if (text.empty() || text.size() > ScriptImage::kSumReadDigits) return std::nullopt;
-    std::int32_t number = 0;
-    for (const char c : text) {
-        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (digit >= 10) return std::nullopt;
-        number = number * 10 + static_cast<std::int32_t>(digit);
-    }
-    return number;
-}
 
 // The sum of the terms with the reads' values; nothing when it is too large to be exact (the text is
 // then read by the general evaluator).
@@ -101,9 +87,9 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
                 }
             }
             if (reads_are_operands && added_to_read < 0) {
-                const std::optional<std::int32_t> operand = digit_run(text);
-                reads_are_operands = operand.has_value();
-                if (operand) read_values[reads++] = *operand;
+                const std::int32_t operand = digit_run(text, ScriptImage::kSumReadDigits);
+                reads_are_operands = operand >= 0;
+                if (reads_are_operands) read_values[reads++] = operand;
             }
         }
         copy_bytes(out + length, text.data(), text.size());
@@ -126,7 +112,7 @@ SumAssignment assign_small_sum(Runtime& engine, int line) {
 
     // The fields as the split sets them, in what becomes the split buffer: one keyword, one argument, the
     // rest of the last ones cleared.
-    std::swap(st.split_copy, st.spare_split);
+    st.take_spare_split();
     st.keywords[0] = std::string_view(out + keyword.offset, keyword.length);
     for (int i = 1; i < old_keywords; ++i)
         st.keywords[static_cast<std::size_t>(i)] = std::string_view();

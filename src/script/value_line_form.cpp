@@ -199,7 +199,7 @@ class PartReader {
         auto operators_in = [&](std::size_t n) {
             int operators = 0;
             for (const char c : m_text.substr(inside[n].offset, inside[n].length)) {
-                if (c == condition_op::kAnd || c == condition_op::kOr) return -1;
+                if (is_condition_byte(c) && !is_condition_operator(c)) return -1; // a joiner
                 if (is_condition_operator(c)) ++operators;
             }
             return operators;

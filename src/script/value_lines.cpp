@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 
 #include "base/escape.h"
 #include "base/text_copy.h"
@@ -67,7 +66,7 @@ class Scratch {
 // Whether a value holds a byte a condition reads as an operator or a joiner.
 bool has_condition_byte(std::string_view value) {
     for (const char c : value) {
-        if (c >= condition_op::kDifferent && c <= condition_op::kOr) return true;
+        if (is_condition_byte(c)) return true;
     }
     return false;
 }
@@ -263,7 +262,7 @@ bool assign_value_line(Runtime& engine, int line) {
 
     // The statement put together becomes the split buffer, and its fields those the split finds there.
     // The last statement's fields stayed whole until now, in the buffer that is the spare one from here.
-    std::swap(st.split_copy, st.spare_split);
+    st.take_spare_split();
     char* const split = st.split_copy.get();
     st.keywords[0] = std::string_view(split, 1);
     for (int i = 1; i < st.keywords_used; ++i)
